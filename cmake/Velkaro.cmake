@@ -29,3 +29,12 @@ function(velkaro_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
 endfunction()
+
+# velkaro_link_whole(TARGET LIBS ...) — links every object file of the libraries, because classes
+# register their names from their own files and nothing else may reference those files.
+function(velkaro_link_whole target)
+  foreach(lib ${ARGN})
+    target_link_libraries(${target} PRIVATE ${lib})
+    target_link_options(${target} PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:${lib}>" "LINKER:--no-whole-archive")
+  endforeach()
+endfunction()

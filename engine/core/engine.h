@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "engine/core/ref.h"
+#include "engine/core/scene_manager.h"
+#include "engine/time/scheduler.h"
+#include "engine/time/time.h"
 #include "engine/math/random.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"

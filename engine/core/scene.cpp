@@ -6,6 +6,8 @@
 
 namespace engine {
 
+Scene::Scene(int buildIndex, std::string name) : buildIndex_(buildIndex), name_(std::move(name)) {}
+
 Scene::~Scene() {
   // Objects still here were never live (a built scene dropped before activation) or the engine is
   // going down; their lifecycle has run. Children go before their parents.

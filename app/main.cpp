@@ -1,0 +1,13 @@
+// velkaro: the game's program. The engine's runner does the work; the game plugs in its settings,
+// its scene table and its process-wide values.
+#include "engine/app/runner.h"
+#include "game/scenes/scene_table.h"
+#include "game/state/process_values.h"
+
+int main(int argc, char** argv) {
+  engine::app::GameHooks hooks;
+  hooks.registerScenes = &game::registerGameScenes;
+  hooks.resetProcessValues = &game::resetProcessWideValues;
+  hooks.firstScene = game::kStartupScene;
+  return engine::app::run(argc, argv, hooks);
+}

@@ -1,0 +1,359 @@
+#include "engine/app/script_runner.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <ostream>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/queries.h"
+#include "engine/core/registry.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_manager.h"
+#include "engine/prefs/prefs.h"
+
+namespace engine::app {
+
+using nlohmann::json;
+
+namespace {
+
+// A step failed; carries the reason up to the step loop.
+struct StepFailure {
+  std::string reason;
+};
+[[noreturn]] void fail(std::string reason) { throw StepFailure{std::move(reason)}; }
+
+std::string describe(const json& j) {
+  std::string s = j.dump();
+  return s.size() > 60 ? s.substr(0, 57) + "..." : s;
+}
+
+const std::string& textArg(const json& j, const char* what) {
+  if (!j.is_string()) fail(std::string(what) + " must be a text, not " + describe(j));
+  return j.get_ref<const std::string&>();
+}
+
+int intArg(const json& j, const char* what) {
+  if (j.is_number_integer()) {
+    auto v = j.get<std::int64_t>();
+    if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return int(v);
+  }
+  fail(std::string(what) + " must be a whole 32-bit number, not " + describe(j));
+}
+
+float floatArg(const json& j, const char* what) {
+  if (!j.is_number()) fail(std::string(what) + " must be a number, not " + describe(j));
+  double v = j.get<double>();
+  if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max()))
+    fail(std::string(what) + " is out of range for a float");
+  return float(v);
+}
+
+const json& pairArg(const json& j, const char* op) {
+  if (!j.is_array() || j.size() != 2) fail(std::string(op) + " takes [name, value]");
+  return j;
+}
+
+Value toValue(const json& j) {
+  if (j.is_boolean()) return Value(j.get<bool>());
+  if (j.is_number_integer()) return Value(intArg(j, "an argument"));
+  if (j.is_number()) return Value(floatArg(j, "an argument"));
+  if (j.is_string()) return Value(j.get<std::string>());
+  if (j.is_object() && j.size() == 1 && j.contains("object")) {
+    const std::string& path = textArg(j["object"], "an object argument");
+    GameObject* o = resolveScriptPath(path);
+    if (!o) fail("no object at '" + path + "'");
+    return Value(static_cast<Object*>(o));
+  }
+  if (j.is_null()) return Value();
+  fail("unsupported argument " + describe(j));
+}
+
+json toJson(const Value& v) {
+  switch (v.type()) {
+    case ValueType::None: return nullptr;
+    case ValueType::Bool: return v.asBool();
+    case ValueType::Int: return v.asInt();
+    case ValueType::Float: return floatJson(v.asFloat());
+    case ValueType::Text: return v.asText();
+    case ValueType::Object: {
+      Object* o = v.asObject();
+      return o ? json(o->name()) : json(nullptr);
+    }
+  }
+  return nullptr;
+}
+
+json vectorJson(Vector3 v) { return json::array({floatJson(v.x), floatJson(v.y), floatJson(v.z)}); }
+
+const FieldInfo& findField(const std::string& name, const ClassInfo** owner) {
+  std::string_view cls, member;
+  if (!splitQualifiedName(name, cls, member)) fail("'" + name + "' is not Class.field");
+  if (!registry().findClass(cls)) fail("unknown class '" + std::string(cls) + "'");
+  const FieldInfo* f = registry().findField(name, owner);
+  if (!f) fail("unknown value '" + name + "'");
+  return *f;
+}
+
+}  // namespace
+
+json floatJson(float value) {
+  if (!std::isfinite(value)) return nullptr;
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  double shortest = 0;
+  std::from_chars(buf, end, shortest);
+  return shortest;
+}
+
+GameObject* resolveScriptPath(std::string_view path) {
+  Engine& engine = Engine::current();
+  GameObject* found = nullptr;
+  engine.forEachLoadedScene([&](const Scene& scene) {
+    if (!found) found = scene.find(path);
+  });
+  if (found || path.find('/') != std::string_view::npos) return found;
+  return findWithTag(path);
+}
+
+struct ScriptRunner::Impl {
+  Engine& engine;
+  ScriptHost& host;
+  std::ostream& out;
+  std::map<std::string, StepHandler, std::less<>> steps;
+  std::map<std::string, PrintHandler, std::less<>> prints;
+  long stepNumber = 0;
+
+  void setPref(const json& arg, const char* op) {
+    const json& p = pairArg(arg, op);
+    const std::string& key = textArg(p[0], "the key");
+    std::string_view o(op);
+    if (o == "set_int")
+      Prefs::setInt(key, intArg(p[1], "the value"));
+    else if (o == "set_float")
+      Prefs::setFloat(key, floatArg(p[1], "the value"));
+    else
+      Prefs::setString(key, textArg(p[1], "the value"));
+  }
+
+  void setValue(const json& arg) {
+    const json& p = pairArg(arg, "set");
+    const std::string& name = textArg(p[0], "the value's name");
+    const ClassInfo* owner = nullptr;
+    const FieldInfo& f = findField(name, &owner);
+    if (!f.writable) fail("'" + name + "' is read-only");
+    Value v = toValue(p[1]);
+    bool fits = v.type() == f.type || (f.type == ValueType::Float && v.type() == ValueType::Int);
+    if (!fits) fail("'" + name + "' holds " + std::string(valueTypeName(f.type)) + ", not " + describe(p[1]));
+    Object* target = nullptr;
+    if (!f.processWide) {
+      target = firstComponentOfClass(*owner);
+      if (!target) fail("no " + owner->name + " in the scene");
+    }
+    f.set(target, v);
+  }
+
+  void loadScene(const json& arg) {
+    SceneManager& scenes = engine.scenes();
+    if (arg.is_number_integer()) {
+      int index = intArg(arg, "the scene");
+      if (!scenes.hasScene(index)) fail("no scene with build index " + std::to_string(index));
+      scenes.loadSceneNow(index);
+    } else {
+      const std::string& name = textArg(arg, "the scene");
+      if (!scenes.hasScene(name)) fail("no scene named '" + name + "'");
+      scenes.loadSceneNow(name);
+    }
+  }
+
+  void call(const json& step) {
+    const std::string& name = textArg(step["call"], "call");
+    json args = json::array();
+    for (auto& [k, v] : step.items()) {
+      if (k == "args")
+        args = v;
+      else if (k != "call")
+        fail("a call step takes only \"call\" and \"args\", not \"" + k + "\"");
+    }
+    if (!args.is_array()) fail("args must be an array");
+    std::string_view cls, member;
+    if (!splitQualifiedName(name, cls, member)) fail("'" + name + "' is not Class.operation");
+    const ClassInfo* info = registry().findClass(cls);
+    if (!info) fail("unknown class '" + std::string(cls) + "'");
+    const OperationInfo* op = registry().findOperation(name);
+    if (!op) fail("unknown operation '" + name + "'");
+    std::vector<Value> values;
+    for (const json& a : args) values.push_back(toValue(a));
+    Object* target = nullptr;
+    if (!op->classWide) {
+      target = firstComponentOfClass(*info);
+      if (!target) fail("no " + info->name + " in the scene");
+    }
+    CallResult r = callOperation(name, target, values);
+    if (!r.ok) fail(name + ": " + r.error);
+  }
+
+  long frameCountFor(double seconds) const {
+    if (!std::isfinite(seconds) || seconds < 0) fail("run wants seconds of at least 0");
+    return long(std::llround(seconds / host.frameTime()));
+  }
+
+  json printValues(const json& names) {
+    json out = json::object();
+    for (const json& n : names) {
+      const std::string& name = textArg(n, "a value's name");
+      const ClassInfo* owner = nullptr;
+      const FieldInfo& f = findField(name, &owner);
+      Object* target = nullptr;
+      if (!f.processWide) target = firstComponentOfClass(*owner);
+      out[name] = (f.processWide || target) ? toJson(f.get(target)) : json(nullptr);
+    }
+    return out;
+  }
+
+  json printPrefs(const json& keys) {
+    json out = json::object();
+    auto entries = Prefs::store().entries();
+    for (const json& k : keys) {
+      const std::string& key = textArg(k, "a key");
+      json v = nullptr;
+      for (const PrefEntry& e : entries)
+        if (e.key == key) {
+          v = e.type == PrefType::Int ? json(e.intValue)
+              : e.type == PrefType::Float ? floatJson(e.floatValue)
+                                          : json(e.textValue);
+          break;
+        }
+      out[key] = v;
+    }
+    return out;
+  }
+
+  template <class F>
+  json printObjects(const json& paths, F&& describeObject) {
+    json out = json::object();
+    for (const json& p : paths) {
+      const std::string& path = textArg(p, "a path");
+      GameObject* o = resolveScriptPath(path);
+      out[path] = o ? describeObject(*o) : json(nullptr);
+    }
+    return out;
+  }
+
+  void print(const json& what) {
+    if (!what.is_object()) fail("print takes an object of sections");
+    nlohmann::ordered_json line = nlohmann::ordered_json::object();
+    line["step"] = stepNumber;
+    for (auto& [section, arg] : what.items()) {
+      if (section == "scene") {
+        line["scene"] = json{{"index", engine.scenes().activeBuildIndex()}, {"name", engine.scenes().activeName()}};
+        continue;
+      }
+      if (auto it = prints.find(section); it != prints.end()) {
+        json sectionOut;
+        if (auto error = it->second(arg, sectionOut)) fail(*error);
+        line[section] = std::move(sectionOut);
+        continue;
+      }
+      if (!arg.is_array()) fail("print section \"" + section + "\" takes an array");
+      if (section == "prefs") {
+        line["prefs"] = printPrefs(arg);
+      } else if (section == "values") {
+        line["values"] = printValues(arg);
+      } else if (section == "active") {
+        line["active"] = printObjects(arg, [](GameObject& o) { return json(o.activeInHierarchy()); });
+      } else if (section == "text") {
+        const ClassInfo* text = registry().findClass("Text");
+        const FieldInfo* field = registry().findField("Text.text");
+        line["text"] = printObjects(arg, [&](GameObject& o) -> json {
+          Object* t = text && field ? memberTarget(&o, *text) : nullptr;
+          return t ? toJson(field->get(t)) : json(nullptr);
+        });
+      } else if (section == "poses") {
+        line["poses"] = printObjects(arg, [](GameObject& o) {
+          Transform* t = o.transform();
+          return json{{"position", vectorJson(t->position())},
+                      {"euler", vectorJson(t->eulerAngles())},
+                      {"up", vectorJson(t->up())}};
+        });
+      } else {
+        fail("unknown print section \"" + section + "\"");
+      }
+    }
+    out << line.dump() << '\n';
+    out.flush();
+  }
+
+  void runStep(const json& step) {
+    if (!step.is_object() || step.empty()) fail("a step is an object with one operation");
+    if (step.contains("call")) return call(step);
+    if (step.size() != 1) fail("a step holds exactly one operation");
+    auto first = step.begin();
+    const std::string& op = first.key();
+    const json& arg = first.value();
+    if (op == "set_int" || op == "set_float" || op == "set_text") return setPref(arg, op.c_str());
+    if (op == "set") return setValue(arg);
+    if (op == "load_scene") return loadScene(arg);
+    if (op == "run") return host.runFrames(frameCountFor(floatArg(arg, "run")));
+    if (op == "frames") {
+      int n = intArg(arg, "frames");
+      if (n < 0) fail("frames wants a count of at least 0");
+      return host.runFrames(n);
+    }
+    if (op == "pause") {
+      if (!arg.is_boolean()) fail("pause takes true or false");
+      return engine.applicationPause(arg.get<bool>());
+    }
+    if (op == "focus") {
+      if (!arg.is_boolean()) fail("focus takes true or false");
+      return engine.applicationFocus(arg.get<bool>());
+    }
+    if (op == "print") return print(arg);
+    if (auto it = steps.find(op); it != steps.end()) {
+      if (auto error = it->second(arg)) fail(*error);
+      return;
+    }
+    fail("unknown operation \"" + op + "\"");
+  }
+};
+
+ScriptRunner::ScriptRunner(Engine& engine, ScriptHost& host, std::ostream& out)
+    : impl_(std::make_unique<Impl>(Impl{engine, host, out, {}, {}, 0})) {}
+
+ScriptRunner::~ScriptRunner() = default;
+
+void ScriptRunner::addStep(std::string name, StepHandler handler) { impl_->steps[std::move(name)] = std::move(handler); }
+
+void ScriptRunner::addPrintSection(std::string name, PrintHandler handler) {
+  impl_->prints[std::move(name)] = std::move(handler);
+}
+
+std::optional<ScriptError> ScriptRunner::runText(std::string_view text) {
+  json steps;
+  try {
+    steps = json::parse(text);
+  } catch (const json::parse_error& e) {
+    return ScriptError{0, std::string("the script is not valid JSON: ") + e.what()};
+  }
+  return run(steps);
+}
+
+std::optional<ScriptError> ScriptRunner::run(const json& steps) {
+  if (!steps.is_array()) return ScriptError{0, "a script is a JSON array of steps"};
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    impl_->stepNumber = long(i + 1);
+    try {
+      impl_->runStep(steps[i]);
+    } catch (const StepFailure& f) {
+      return ScriptError{impl_->stepNumber, f.reason};
+    } catch (const json::exception& e) {
+      return ScriptError{impl_->stepNumber, e.what()};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace engine::app

@@ -1,0 +1,71 @@
+// Automation scripts: a JSON array of steps that drive the real game — write prefs and registered
+// values, load scenes, let frames pass, call operations by name, press keys, click widgets, and
+// print what a player or a peer would see as one JSON line on stdout. The same runner drives the
+// end-to-end tests and the benchmarks. Steps are numbered from 1 in messages and prints.
+//
+//   [{"set_int": ["coins", 5000]}, {"load_scene": "menu"}, {"run": 2.5},
+//    {"call": "ButtonsScript.LoadLevl", "args": [1]}, {"print": {"prefs": ["coins"], "scene": true}}]
+//
+// A script error (bad JSON, unknown operation, class, operation or value, a step's path that names
+// no object, wrong argument types) stops the run with the step number and the reason.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+class Engine;
+class GameObject;
+}  // namespace engine
+
+namespace engine::app {
+
+// What the runner around the script provides: frames at its frame time.
+class ScriptHost {
+public:
+  virtual ~ScriptHost() = default;
+  virtual void runFrames(long count) = 0;
+  virtual double frameTime() const = 0;
+};
+
+struct ScriptError {
+  long step = 0;  // 0: the script as a whole (bad JSON)
+  std::string reason;
+};
+
+class ScriptRunner {
+public:
+  ScriptRunner(Engine& engine, ScriptHost& host, std::ostream& out);
+  ~ScriptRunner();
+
+  // Parses and runs a whole script.
+  std::optional<ScriptError> runText(std::string_view text);
+  std::optional<ScriptError> run(const nlohmann::json& steps);
+
+  // Extra steps a presentation layer adds ("click", "tilt" …): the handler returns an error text
+  // or nothing.
+  using StepHandler = std::function<std::optional<std::string>(const nlohmann::json& argument)>;
+  void addStep(std::string name, StepHandler handler);
+  // Extra print sections ("sounds"): the handler turns the section's argument into its JSON.
+  using PrintHandler = std::function<std::optional<std::string>(const nlohmann::json& argument, nlohmann::json& out)>;
+  void addPrintSection(std::string name, PrintHandler handler);
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// An object named by a script: a path from a scene root ("Canvas/HUD/Coins", inactive objects
+// included), a root's name, or else the first active object with that tag ("Player").
+GameObject* resolveScriptPath(std::string_view path);
+
+// A float as the shortest decimal that reads back as the same float (0.1f prints 0.1).
+nlohmann::json floatJson(float value);
+
+}  // namespace engine::app

@@ -1,0 +1,32 @@
+#include "game/race/game_controller_script.h"
+
+#include "engine/core/registry.h"
+
+namespace game {
+
+int GameControllerScript::whichlevel = 0;
+engine::Ref<GameControllerScript> GameControllerScript::instance;
+float GameControllerScript::timeLeft = 120.0f;
+bool GameControllerScript::time_decrement = false;
+bool GameControllerScript::nitropickup = false;
+float GameControllerScript::nitrospeed = 0.0f;
+
+void GameControllerScript::resetProcessWideValues() {
+  whichlevel = 0;
+  instance = {};
+  timeLeft = 120.0f;
+  time_decrement = false;
+  nitropickup = false;
+  nitrospeed = 0.0f;
+}
+
+VELKARO_REGISTER(GameControllerScript) {
+  r.value("whichlevel", &GameControllerScript::whichlevel);
+  r.value("instance", &GameControllerScript::instance);
+  r.value("timeLeft", &GameControllerScript::timeLeft);
+  r.value("time_decrement", &GameControllerScript::time_decrement);
+  r.value("nitropickup", &GameControllerScript::nitropickup);
+  r.value("nitrospeed", &GameControllerScript::nitrospeed);
+}
+
+}  // namespace game

@@ -1,0 +1,28 @@
+// GameControllerScript: the race controller of a race scene: clock, speed readout, nitro and the race's shared values.
+// Holds the process-wide values it owns (class-wide members, never saved; reset only as the game says).
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+
+namespace game {
+
+class GameControllerScript : public engine::Behaviour {
+  VELKARO_COMPONENT(GameControllerScript)
+public:
+  GameControllerScript() = default;
+  GameControllerScript(const GameControllerScript&) = default;
+
+  // Process-wide values.
+  static int whichlevel;  // race mode: 1 classic, 2 elimination, 3 checkpoint, 4 duel
+  static engine::Ref<GameControllerScript> instance;  // the race controller of the current race scene
+  static float timeLeft;  // race clock, seconds
+  static bool time_decrement;  // the clock counts
+  static bool nitropickup;  // a nitro pick-up was collected
+  static float nitrospeed;  // nitro build-up
+
+  // Back to the values a new process starts with.
+  static void resetProcessWideValues();
+};
+
+}  // namespace game

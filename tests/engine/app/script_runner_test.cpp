@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/app/script_runner.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/registry.h"
+#include "engine/prefs/prefs.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+class Counter : public Behaviour {
+  VELKARO_COMPONENT(Counter)
+public:
+  Counter() = default;
+  Counter(const Counter&) = default;
+  static int total;
+  int hits = 0;
+  bool flag = false;
+  void Hit(int n) { hits += n; }
+  static void Reset() { total = 0; }
+};
+int Counter::total = 0;
+
+VELKARO_REGISTER(Counter) {
+  r.value("total", &Counter::total);
+  r.field("hits", &Counter::hits);
+  r.field("flag", &Counter::flag);
+  r.op("Hit", &Counter::Hit);
+  r.op("Reset", &Counter::Reset);
+}
+
+struct Host : app::ScriptHost {
+  Engine& engine;
+  long frames = 0;
+  explicit Host(Engine& e) : engine(e) {}
+  void runFrames(long n) override {
+    for (long i = 0; i < n; ++i, ++frames) engine.frame(frameTime());
+  }
+  double frameTime() const override { return 1.0 / 60.0; }
+};
+
+struct ScriptTest : ::testing::Test {
+  Engine engine;
+  PrefStore& store = engine.addService(std::make_unique<PrefsService>(PrefStore::inMemory())).store();
+  Host host{engine};
+  std::ostringstream out;
+  app::ScriptRunner runner{engine, host, out};
+  ScriptTest() {
+    Counter::total = 0;
+    engine.scenes().registerScene(1, "menu", [](Scene&) {
+      GameObject* canvas = GameObject::create("Canvas");
+      GameObject* panel = GameObject::create("ResultPanel", canvas->transform());
+      panel->setActive(false);
+      GameObject* car = GameObject::create("Car");
+      car->setTag("Player");
+      car->transform()->setPosition({1, 2, 3});
+      car->addComponent<Counter>();
+    });
+    engine.scenes().loadSceneNow(1);
+  }
+  std::optional<app::ScriptError> run(const char* text) { return runner.runText(text); }
+  json lastLine() {
+    std::string s = out.str();
+    std::size_t start = s.rfind('\n', s.size() - 2);
+    return json::parse(s.substr(start == std::string::npos ? 0 : start + 1));
+  }
+};
+
+}  // namespace
+
+TEST_F(ScriptTest, StepsDriveTheGameAndPrintWhatIsThere) {
+  auto error = run(R"([
+    {"set_int": ["coins", 5000]}, {"set_float": ["musicVol", 0.5]}, {"set_text": ["car3Color", "blue"]},
+    {"set": ["Counter.total", 3]}, {"set": ["Counter.flag", true]},
+    {"call": "Counter.Hit", "args": [4]}, {"call": "Counter.Hit", "args": [1]},
+    {"run": 0.5}, {"frames": 2},
+    {"print": {"prefs": ["coins", "musicVol", "car3Color", "absent"],
+               "values": ["Counter.total", "Counter.hits", "Counter.flag", "Time.frameCount"],
+               "active": ["Canvas/ResultPanel", "Canvas", "Nowhere/Else"],
+               "poses": ["Player"], "scene": true}}])");
+  ASSERT_FALSE(error) << error->reason;
+  EXPECT_EQ(host.frames, 32);
+  json line = lastLine();
+  EXPECT_EQ(line["step"], 10);
+  EXPECT_EQ(line["prefs"], json::parse(R"({"coins": 5000, "musicVol": 0.5, "car3Color": "blue", "absent": null})"));
+  EXPECT_EQ(line["values"]["Counter.total"], 3);
+  EXPECT_EQ(line["values"]["Counter.hits"], 5);
+  EXPECT_EQ(line["values"]["Counter.flag"], true);
+  EXPECT_EQ(line["values"]["Time.frameCount"], 32);
+  EXPECT_EQ(line["active"], json::parse(R"({"Canvas/ResultPanel": false, "Canvas": true, "Nowhere/Else": null})"));
+  EXPECT_EQ(line["poses"]["Player"]["position"], json::parse("[1.0, 2.0, 3.0]"));
+  EXPECT_EQ(line["scene"], json::parse(R"({"index": 1, "name": "menu"})"));
+}
+
+TEST_F(ScriptTest, ScriptErrorsNameTheStep) {
+  struct Case {
+    const char* script;
+    long step;
+  };
+  const Case cases[] = {
+      {"[{\"frames\": 1}, {\"jump\": 3}]", 2},
+      {"[{\"call\": \"Nope.Hit\"}]", 1},
+      {"[{\"call\": \"Counter.Missing\"}]", 1},
+      {"[{\"call\": \"Counter.Hit\", \"args\": [\"four\"]}]", 1},
+      {"[{\"call\": \"Counter.Hit\", \"args\": [1, 2]}]", 1},
+      {"[{\"set\": [\"Counter.nothing\", 1]}]", 1},
+      {"[{\"set\": [\"Counter.flag\", 1]}]", 1},
+      {"[{\"set\": [\"Time.time\", 1]}]", 1},
+      {"[{\"set_int\": [\"coins\", 1.5]}]", 1},
+      {"[{\"set_int\": [\"coins\", 4294967296]}]", 1},
+      {"[{\"load_scene\": \"nowhere\"}]", 1},
+      {"[{\"load_scene\": 9}]", 1},
+      {"[{\"print\": {\"values\": [\"Nope.x\"]}}]", 1},
+      {"[{\"print\": {\"colours\": []}}]", 1},
+      {"[{\"frames\": 1, \"run\": 2}]", 1},
+      {"[1]", 1},
+      {"{\"frames\": 1}", 0},
+      {"[{\"frames\": 1}", 0},
+  };
+  for (const Case& c : cases) {
+    auto error = run(c.script);
+    ASSERT_TRUE(error) << c.script;
+    EXPECT_EQ(error->step, c.step) << c.script << ": " << error->reason;
+    EXPECT_FALSE(error->reason.empty());
+  }
+}
+
+TEST_F(ScriptTest, ValuesOfAClassWithNoComponentPrintNull) {
+  destroyImmediate(engine.scenes().activeScene()->find("Car"));
+  ASSERT_FALSE(run(R"([{"print": {"values": ["Counter.hits", "Counter.total"]}}])"));
+  EXPECT_EQ(lastLine()["values"], json::parse(R"({"Counter.hits": null, "Counter.total": 0})"));
+}
+
+TEST_F(ScriptTest, PresentationStepsPlugIn) {
+  int taps = 0;
+  runner.addStep("tap", [&](const json& arg) -> std::optional<std::string> {
+    if (!arg.is_string()) return "tap takes a path";
+    ++taps;
+    return std::nullopt;
+  });
+  EXPECT_FALSE(run(R"([{"tap": "Canvas"}])"));
+  EXPECT_EQ(taps, 1);
+  EXPECT_TRUE(run(R"([{"tap": 3}])"));
+}
+
+TEST(FloatJson, ShortestTextThatReadsBack) {
+  EXPECT_EQ(app::floatJson(0.1f).dump(), "0.1");
+  EXPECT_EQ(app::floatJson(120.0f).dump(), "120.0");
+  EXPECT_TRUE(app::floatJson(std::numeric_limits<float>::quiet_NaN()).is_null());
+}

@@ -1,0 +1,92 @@
+// Shared by the preference store tests: a scratch folder per test and a log capture.
+#pragma once
+
+#include "engine/prefs/pref_store.h"
+
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace engine {
+
+// Readable outcomes in test failures.
+inline void PrintTo(OpenOutcome outcome, std::ostream* os) {
+  constexpr const char* names[] = {"Clean", "CreatedNew", "RestoredBackup", "StartedFresh", "Unavailable"};
+  *os << names[static_cast<int>(outcome)];
+}
+
+}  // namespace engine
+
+namespace engine::test {
+
+// A fresh folder under $VELKARO_TEST_TMP (set by CTest) or the system temp dir, removed afterwards.
+class TempDir {
+public:
+  TempDir() {
+    const char* root = std::getenv("VELKARO_TEST_TMP");
+    const std::filesystem::path base = root && *root ? std::filesystem::path(root)
+                                                    : std::filesystem::temp_directory_path();
+    static int counter = 0;
+    path_ = base / ("prefs-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+  std::filesystem::path path_;
+};
+
+// Routes the default logger into memory for the lifetime of the capture (and keeps
+// expected warnings off the console).
+class LogCapture {
+public:
+  LogCapture() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256)) {
+    auto& sinks = spdlog::default_logger()->sinks();
+    saved_ = sinks;
+    sinks.assign({sink_});
+  }
+  ~LogCapture() { spdlog::default_logger()->sinks() = saved_; }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<std::string> lines() const { return sink_->last_formatted(); }
+  std::string text() const {
+    std::string all;
+    for (const std::string& line : lines()) all += line;
+    return all;
+  }
+
+private:
+  std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_;
+  std::vector<spdlog::sink_ptr> saved_;
+};
+
+inline std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void writeFile(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+}  // namespace engine::test
