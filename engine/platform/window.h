@@ -1,0 +1,61 @@
+// Window: the game's SDL window with its OpenGL 3.3 core context. Resizable; fullscreen
+// (desktop resolution) and vsync switch at run time. 1280 x 720 windowed with vsync by
+// default; `hidden` makes an invisible window for tests and screenshots (the renderer draws
+// offscreen and only presents to the window, so a hidden one works the same).
+//
+// pollEvents() hands every SDL event to the caller (input, quit, focus, pause); resizes are
+// also tracked here, so size() is always the drawable size in pixels.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace engine {
+
+struct WindowOptions {
+  std::string title = "Velkaro";
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  bool vsync = true;
+  bool hidden = false;
+};
+
+class Window {
+public:
+  // Null with a logged reason when there is no display or no OpenGL 3.3 core context.
+  static std::unique_ptr<Window> create(const WindowOptions& options = {});
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  int width() const;
+  int height() const;
+
+  bool fullscreen() const { return fullscreen_; }
+  void setFullscreen(bool on);
+  void toggleFullscreen() { setFullscreen(!fullscreen_); }
+  bool vsync() const { return vsync_; }
+  // False when the driver refuses (the old setting stays).
+  bool setVsync(bool on);
+  void setTitle(const std::string& title);
+
+  void swap();
+  void pollEvents(const std::function<void(const SDL_Event&)>& handle);
+
+  SDL_Window* sdlWindow() const { return window_; }
+  void makeCurrent();
+
+private:
+  Window() = default;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool fullscreen_ = false;
+  bool vsync_ = false;
+};
+
+}  // namespace engine
