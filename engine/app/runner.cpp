@@ -9,7 +9,9 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/app/command_line.h"
+#include "engine/app/presentation_steps.h"
 #include "engine/app/script_runner.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
 #include "engine/platform/application.h"
@@ -102,6 +104,7 @@ int run(int argc, char** argv, const GameHooks& hooks) {
 
   SettingsSchema schema;
   declareEngineSettings(schema);
+  declareAudioSettings(schema);
   if (hooks.declareSettings) hooks.declareSettings(schema);
   const std::filesystem::path configFile = line.configFile ? *line.configFile : std::string(defaultConfigFile);
   SettingsLoadResult loaded = Settings::load(schema, configFile);
@@ -134,6 +137,7 @@ int run(int argc, char** argv, const GameHooks& hooks) {
   info.dpi = float(settings.getFloat("screen.dpi"));
   engine.addService(std::make_unique<ApplicationService>(info));
   engine.addService(std::make_unique<PrefsService>(PrefStore::open(prefsPath)));
+  engine.addService(std::make_unique<AudioSystem>(audioOptionsFromSettings(settings, line.headless)));
   if (hooks.registerScenes) hooks.registerScenes(engine.scenes());
   if (!startScene(engine, line, hooks.firstScene)) return 2;
 
@@ -145,6 +149,7 @@ int run(int argc, char** argv, const GameHooks& hooks) {
       return 2;
     }
     ScriptRunner runner(engine, host, std::cout);
+    addPresentationSteps(runner, engine);
     if (auto error = runner.runText(text)) {
       std::cerr << "script error at step " << error->step << ": " << error->reason << "\n";
       exitWithoutFlush(2);
