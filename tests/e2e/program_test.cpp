@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/prefs/pref_store.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+  fs::path dir;
+  ProgramTest() {
+    const char* root = std::getenv("VELKARO_TEST_TMP");
+    dir = fs::path(root ? root : fs::temp_directory_path().string()) /
+          ("e2e-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~ProgramTest() override { fs::remove_all(dir); }
+
+  // Runs the program with the arguments; a script, when given, goes in through a file.
+  Result velkaro(const std::string& args, const std::string& script = {}) {
+    std::string command = std::string(VELKARO_BINARY) + " " + args;
+    if (!script.empty()) {
+      std::ofstream(dir / "script.json") << script;
+      command += " --script " + (dir / "script.json").string();
+    }
+    command += " >" + (dir / "out").string() + " 2>" + (dir / "err").string();
+    int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir / "out"), slurp(dir / "err")};
+  }
+  std::string headless() { return "--headless --data-dir " + (dir / "data").string(); }
+  std::string prefs(const std::string& args) { return "--data-dir " + (dir / "data").string() + " prefs " + args; }
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, AGoodScriptPrintsOneLinePerPrintAndStoresItsWrites) {
+  Result r = velkaro(headless(), R"([{"set_int": ["coins", 1000]}, {"load_scene": "menu"}, {"frames": 3},
+      {"print": {"prefs": ["coins"], "scene": true}}, {"print": {"values": ["Time.frameCount"]}}])");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::string first, second;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  EXPECT_EQ(json::parse(first), json::parse(R"({"step": 4, "prefs": {"coins": 1000}, "scene": {"index": 1, "name": "menu"}})"));
+  EXPECT_EQ(json::parse(second)["values"]["Time.frameCount"], 3);
+  EXPECT_EQ(velkaro(prefs("get coins")).out, "1000\n");
+}
+
+TEST_F(ProgramTest, AScriptErrorStopsWithStatusTwoAndStoresNothing) {
+  Result r = velkaro(headless(), R"([{"set_int": ["coins", 77]}, {"frames": 1}, {"call": "NoSuchClass.Go"}])");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("step 3"), std::string::npos) << r.err;
+  Result get = velkaro(prefs("get coins"));
+  EXPECT_EQ(get.status, 1) << "nothing is flushed after an error";
+  EXPECT_EQ(get.out, "");
+}
+
+TEST_F(ProgramTest, PrefsCommandForPlayersAndSupport) {
+  EXPECT_EQ(velkaro(prefs("set coins int 5000")).status, 0);
+  EXPECT_EQ(velkaro(prefs("set musicVol float 0.5")).status, 0);
+  EXPECT_EQ(velkaro(prefs("set car0Color text red")).status, 0);
+  EXPECT_EQ(velkaro(prefs("set coins int lots")).status, 2);
+  EXPECT_EQ(velkaro(prefs("get musicVol")).out, "0.5\n");
+  Result list = velkaro(prefs("list"));
+  EXPECT_NE(list.out.find("coins"), std::string::npos);
+  EXPECT_NE(list.out.find("car0Color"), std::string::npos);
+  EXPECT_EQ(velkaro(prefs("reset")).status, 0);
+  EXPECT_EQ(velkaro(prefs("get coins")).status, 1);
+}
+
+TEST_F(ProgramTest, SettingsFileErrorsStopStartUpWithFileAndLine) {
+  std::ofstream(dir / "bad.toml") << "[screen]\nwidth = \"wide\"\n";
+  Result r = velkaro(headless() + " --config " + (dir / "bad.toml").string(), "[]");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("bad.toml:2"), std::string::npos) << r.err;
+
+  std::ofstream(dir / "newer.toml") << "[screen]\nwidth = 800\n[hologram]\nbeam = 3\n";
+  r = velkaro(headless() + " --config " + (dir / "newer.toml").string(),
+              R"([{"print": {"values": ["Screen.width"]}}])");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("800"), std::string::npos);
+  EXPECT_NE(r.err.find("hologram"), std::string::npos) << "an unknown section is a warning";
+}
+
+TEST_F(ProgramTest, TheSameSeedAndScriptGiveTheSameOutput) {
+  const std::string script = R"([{"load_scene": "menu"}, {"run": 1.0}, {"print": {"values": ["Time.time"], "poses": ["Canvas"]}}])";
+  Result a = velkaro(headless() + " --seed 5", script);
+  Result b = velkaro(headless() + " --seed 5", script);
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.out, b.out);
+}
