@@ -1,16 +1,95 @@
 #include "engine/app/presentation_steps.h"
 
+#include <cmath>
+
 #include "engine/app/script_runner.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
+#include "engine/input/input_system.h"
+#include "engine/render/renderer.h"
 
 namespace engine::app {
 
 using nlohmann::json;
+using StepResult = std::optional<std::string>;
 
-void addPresentationSteps(ScriptRunner& runner, Engine& /*engine*/) {
+namespace {
+
+bool numbers(const json& j, std::size_t count) {
+  if (!j.is_array() || j.size() != count) return false;
+  for (const json& v : j)
+    if (!v.is_number() || !std::isfinite(v.get<double>())) return false;
+  return true;
+}
+
+float num(const json& j, std::size_t i) { return j[i].get<float>(); }
+
+}  // namespace
+
+void addPresentationSteps(ScriptRunner& runner, Engine& engine) {
+  InputSystem* input = engine.service<InputSystem>();
+  auto host = [&runner]() -> ScriptHost& { return runner.host(); };
+
+  if (input) {
+    // A key pressed for one frame: down in the next frame, up in the one after.
+    auto keyStep = [input](bool down, bool up) {
+      return [input, down, up](const json& arg) -> StepResult {
+        if (!arg.is_string()) return "a key step takes an SDL key name";
+        const std::string& name = arg.get_ref<const std::string&>();
+        if (!keyFromName(name)) return "unknown key name '" + name + "'";
+        if (down) input->keyDown(name);
+        if (up) input->keyUp(name);
+        return std::nullopt;
+      };
+    };
+    runner.addStep("key", keyStep(true, true));
+    runner.addStep("key_down", keyStep(true, false));
+    runner.addStep("key_up", keyStep(false, true));
+
+    runner.addStep("pointer_down", [input](const json& arg) -> StepResult {
+      if (!numbers(arg, 2)) return "pointer_down takes [x, y] in pixels";
+      input->pointerDown(num(arg, 0), num(arg, 1));
+      return std::nullopt;
+    });
+    runner.addStep("pointer_up", [input](const json& arg) -> StepResult {
+      if (!numbers(arg, 2)) return "pointer_up takes [x, y] in pixels";
+      input->pointerUp(num(arg, 0), num(arg, 1));
+      return std::nullopt;
+    });
+    // Down at the start, moving over the seconds' frames, up at the end (one more frame).
+    runner.addStep("drag", [input, host](const json& arg) -> StepResult {
+      if (!numbers(arg, 5) || num(arg, 4) < 0) return "drag takes [x0, y0, x1, y1, seconds]";
+      ScriptHost& h = host();
+      const Vector2 from{num(arg, 0), num(arg, 1)}, to{num(arg, 2), num(arg, 3)};
+      const long steps = std::max(1L, long(std::llround(num(arg, 4) / h.frameTime())));
+      input->pointerDown(from.x, from.y);
+      h.runFrames(1);
+      for (long i = 1; i <= steps; ++i) {
+        Vector2 p = Vector2::lerp(from, to, float(i) / float(steps));
+        input->pointerMove(p.x, p.y);
+        h.runFrames(1);
+      }
+      input->pointerUp(to.x, to.y);
+      h.runFrames(1);
+      return std::nullopt;
+    });
+    runner.addStep("tilt", [input](const json& arg) -> StepResult {
+      if (!numbers(arg, 3)) return "tilt takes [x, y, z]";
+      input->setTilt({num(arg, 0), num(arg, 1), num(arg, 2)});
+      return std::nullopt;
+    });
+  }
+
+  runner.addStep("screenshot", [&engine](const json& arg) -> StepResult {
+    if (!arg.is_string()) return "screenshot takes a file name";
+    Renderer* renderer = engine.service<Renderer>();
+    if (!renderer || renderer->isNull()) return "a headless run draws no pixels: screenshots need the window";
+    if (!renderer->saveScreenshot(arg.get<std::string>())) return "the screenshot could not be written";
+    return std::nullopt;
+  });
+
   // "sounds": every audio source on the object and below it.
-  runner.addPrintSection("sounds", [](const json& paths, json& out) -> std::optional<std::string> {
+  runner.addPrintSection("sounds", [](const json& paths, json& out) -> StepResult {
     if (!paths.is_array()) return "print section \"sounds\" takes an array of paths";
     out = json::object();
     for (const json& p : paths) {

@@ -1,10 +1,14 @@
 #include "engine/app/runner.h"
 
+#include <SDL.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include <spdlog/spdlog.h>
 
@@ -14,12 +18,16 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
+#include "engine/input/input_system.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/platform/settings.h"
+#include "engine/platform/window.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/prefs/prefs.h"
 #include "engine/prefs/prefs_command.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/renderer.h"
 
 namespace engine::app {
 
@@ -34,17 +42,53 @@ namespace {
   std::_Exit(status);
 }
 
-class HeadlessHost : public ScriptHost {
+// Frames for scripts and screenshots: always the fixed frame time, so runs repeat exactly.
+// In a window each frame also handles the window's events and shows the drawn frame.
+class FrameHost : public ScriptHost {
 public:
-  HeadlessHost(Engine& engine, double frameTime) : engine_(engine), frameTime_(frameTime) {}
+  FrameHost(Engine& engine, double frameTime, Window* window, InputSystem* input)
+      : engine_(engine), frameTime_(frameTime), window_(window), input_(input) {}
+
   void runFrames(long count) override {
-    for (long i = 0; i < count && !engine_.quitRequested(); ++i) engine_.frame(frameTime_);
+    for (long i = 0; i < count && !engine_.quitRequested(); ++i) frame(frameTime_);
   }
   double frameTime() const override { return frameTime_; }
 
+  void frame(double seconds) {
+    if (window_) window_->pollEvents([this](const SDL_Event& e) { handle(e); });
+    engine_.frame(seconds);
+    if (window_) window_->swap();
+  }
+
 private:
+  void handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT: engine_.requestQuit(); break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_LOST: engine_.applicationFocus(false); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: engine_.applicationFocus(true); break;
+          case SDL_WINDOWEVENT_MINIMIZED: engine_.applicationPause(true); break;
+          case SDL_WINDOWEVENT_RESTORED:
+            if (engine_.paused()) engine_.applicationPause(false);
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            Screen::setSize(window_->width(), window_->height());
+            if (input_) input_->setScreenSize(window_->width(), window_->height());
+            break;
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window_->toggleFullscreen();
+        break;
+    }
+    if (input_) input_->handleSdlEvent(e);
+  }
+
   Engine& engine_;
   double frameTime_;
+  Window* window_;
+  InputSystem* input_;
 };
 
 std::optional<std::string> readScript(const std::string& source, std::string& text) {
@@ -81,6 +125,41 @@ bool startScene(Engine& engine, const CommandLine& line, int firstScene) {
   return false;
 }
 
+EngineConfig engineConfig(const Settings& settings, const CommandLine& line) {
+  EngineConfig config;
+  config.fixedStepMicros = std::llround(settings.getFloat("time.fixed_step") * 1e6);
+  config.maxFixedStepsPerFrame = int(settings.getInt("time.max_steps_per_frame"));
+  config.maximumDeltaMicros = std::llround(settings.getFloat("time.maximum_delta") * 1e6);
+  config.seed = line.seed.value_or(0);
+  config.editor = line.editor || settings.getBool("app.editor");
+  return config;
+}
+
+ApplicationInfo applicationInfo(const Settings& settings, bool editor) {
+  ApplicationInfo info;
+  info.version = settings.getString("app.version");
+  info.identifier = settings.getString("app.package");
+  info.editor = editor;
+  info.screenWidth = int(settings.getInt("screen.width"));
+  info.screenHeight = int(settings.getInt("screen.height"));
+  info.dpi = float(settings.getFloat("screen.dpi"));
+  return info;
+}
+
+// The interactive loop: real frame times, paced to the target rate when vsync is off.
+void playInWindow(Engine& engine, FrameHost& host, Window& window, int targetFps) {
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  const auto minimumFrame = std::chrono::microseconds(targetFps > 0 ? 1000000 / targetFps : 0);
+  while (!engine.quitRequested()) {
+    auto now = Clock::now();
+    double seconds = std::chrono::duration<double>(now - last).count();
+    last = now;
+    host.frame(seconds);
+    if (!window.vsync()) std::this_thread::sleep_until(now + minimumFrame);
+  }
+}
+
 }  // namespace
 
 int run(int argc, char** argv, const GameHooks& hooks) {
@@ -105,6 +184,7 @@ int run(int argc, char** argv, const GameHooks& hooks) {
   SettingsSchema schema;
   declareEngineSettings(schema);
   declareAudioSettings(schema);
+  declareRenderSettings(schema);
   if (hooks.declareSettings) hooks.declareSettings(schema);
   const std::filesystem::path configFile = line.configFile ? *line.configFile : std::string(defaultConfigFile);
   SettingsLoadResult loaded = Settings::load(schema, configFile);
@@ -118,30 +198,52 @@ int run(int argc, char** argv, const GameHooks& hooks) {
     std::cout << settings.getString("app.version") << "\n";
     return 0;
   }
+  if (line.headless && line.screenshot) {
+    std::cerr << "velkaro: --screenshot needs the window; leave out --headless\n";
+    return 2;
+  }
 
-  EngineConfig config;
-  config.fixedStepMicros = std::llround(settings.getFloat("time.fixed_step") * 1e6);
-  config.maxFixedStepsPerFrame = int(settings.getInt("time.max_steps_per_frame"));
-  config.maximumDeltaMicros = std::llround(settings.getFloat("time.maximum_delta") * 1e6);
-  config.seed = line.seed.value_or(0);
-  config.editor = line.editor || settings.getBool("app.editor");
+  // The window comes first: the renderer draws into its context.
+  std::unique_ptr<Window> window;
+  if (!line.headless) {
+    WindowOptions options;
+    options.width = int(settings.getInt("screen.width"));
+    options.height = int(settings.getInt("screen.height"));
+    options.fullscreen = settings.getBool("render.fullscreen") && !line.screenshot;
+    options.vsync = settings.getBool("render.vsync") && !line.screenshot && !line.script;
+    window = Window::create(options);
+    if (!window) {
+      std::cerr << "velkaro: no window could be opened (is there a display?); --headless runs without one\n";
+      return 1;
+    }
+  }
 
   if (hooks.resetProcessValues) hooks.resetProcessValues();
+  EngineConfig config = engineConfig(settings, line);
   Engine engine(config);
-  ApplicationInfo info;
-  info.version = settings.getString("app.version");
-  info.identifier = settings.getString("app.package");
-  info.editor = config.editor;
-  info.screenWidth = int(settings.getInt("screen.width"));
-  info.screenHeight = int(settings.getInt("screen.height"));
-  info.dpi = float(settings.getFloat("screen.dpi"));
+  ApplicationInfo info = applicationInfo(settings, config.editor);
+  if (window) {
+    info.screenWidth = window->width();
+    info.screenHeight = window->height();
+  }
   engine.addService(std::make_unique<ApplicationService>(info));
   engine.addService(std::make_unique<PrefsService>(PrefStore::open(prefsPath)));
+  auto& input = engine.addService(
+      std::make_unique<InputSystem>(window ? InputBackendKind::Sdl : InputBackendKind::Scripted));
+  input.setScreenSize(info.screenWidth, info.screenHeight);
   engine.addService(std::make_unique<AudioSystem>(audioOptionsFromSettings(settings, line.headless)));
+  const RenderQuality quality = parseRenderQuality(settings.getString("render.quality"));
+  std::unique_ptr<Renderer> renderer = window ? Renderer::createGl(*window, quality)
+                                              : Renderer::createNull(info.screenWidth, info.screenHeight, quality);
+  if (!renderer) {
+    std::cerr << "velkaro: the window has no usable OpenGL 3.3 context\n";
+    return 1;
+  }
+  engine.addService(std::move(renderer));
   if (hooks.registerScenes) hooks.registerScenes(engine.scenes());
   if (!startScene(engine, line, hooks.firstScene)) return 2;
 
-  HeadlessHost host(engine, line.frameTime);
+  FrameHost host(engine, line.frameTime, window.get(), &input);
   if (line.script) {
     std::string text;
     if (auto error = readScript(*line.script, text)) {
@@ -154,8 +256,13 @@ int run(int argc, char** argv, const GameHooks& hooks) {
       std::cerr << "script error at step " << error->step << ": " << error->reason << "\n";
       exitWithoutFlush(2);
     }
+  } else if (line.screenshot) {
+    host.runFrames(std::max(1L, long(std::llround(line.screenshotAt / line.frameTime))));
+    if (!engine.service<Renderer>()->saveScreenshot(*line.screenshot)) return 1;
+  } else if (window) {
+    playInWindow(engine, host, *window, int(settings.getInt("render.target_fps")));
   } else {
-    while (!engine.quitRequested()) engine.frame(line.frameTime);
+    while (!engine.quitRequested()) host.frame(line.frameTime);
   }
   engine.applicationQuit();
   return 0;

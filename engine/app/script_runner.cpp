@@ -327,6 +327,8 @@ ScriptRunner::~ScriptRunner() = default;
 
 void ScriptRunner::addStep(std::string name, StepHandler handler) { impl_->steps[std::move(name)] = std::move(handler); }
 
+ScriptHost& ScriptRunner::host() { return impl_->host; }
+
 void ScriptRunner::addPrintSection(std::string name, PrintHandler handler) {
   impl_->prints[std::move(name)] = std::move(handler);
 }

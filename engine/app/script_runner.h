@@ -55,6 +55,7 @@ public:
   // Extra print sections ("sounds"): the handler turns the section's argument into its JSON.
   using PrintHandler = std::function<std::optional<std::string>(const nlohmann::json& argument, nlohmann::json& out)>;
   void addPrintSection(std::string name, PrintHandler handler);
+  ScriptHost& host();
 
 private:
   struct Impl;

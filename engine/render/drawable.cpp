@@ -1,0 +1,96 @@
+#include "engine/render/drawable.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/render/render_internal.h"
+#include "engine/render/renderer.h"
+#include "engine/time/time.h"
+
+namespace engine {
+
+Drawable::Drawable(const Drawable& other) : Behaviour(other), materials_(other.materials_), own_(other.materials_.size(), false) {}
+
+void Drawable::setSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
+  materials_ = std::move(materials);
+  own_.assign(materials_.size(), false);
+}
+
+void Drawable::setSharedMaterial(std::shared_ptr<Material> material) {
+  if (materials_.empty()) {
+    materials_.push_back(std::move(material));
+    own_.push_back(false);
+  } else {
+    materials_[0] = std::move(material);
+    own_[0] = false;
+  }
+}
+
+std::shared_ptr<Material> Drawable::ownCopy(std::size_t index) {
+  if (!own_[index]) {
+    materials_[index] = materials_[index] ? std::make_shared<Material>(*materials_[index]) : std::make_shared<Material>();
+    own_[index] = true;
+  }
+  return materials_[index];
+}
+
+std::shared_ptr<Material> Drawable::material() {
+  if (materials_.empty()) {
+    materials_.push_back(nullptr);
+    own_.push_back(false);
+  }
+  return ownCopy(0);
+}
+
+const std::vector<std::shared_ptr<Material>>& Drawable::materials() {
+  for (std::size_t i = 0; i < materials_.size(); ++i) ownCopy(i);
+  return materials_;
+}
+
+std::int64_t Drawable::currentFrame() {
+  Engine* e = Engine::currentOrNull();
+  return e ? e->frameIndex() : 0;
+}
+
+void Drawable::markVisible() { visibleFrame_ = currentFrame(); }
+
+void Drawable::onEnable() {
+  if (Renderer* r = Renderer::active()) r->addDrawable(*this);
+}
+
+void Drawable::onDisable() {
+  if (Renderer* r = Renderer::active()) r->removeDrawable(*this);
+}
+
+const std::shared_ptr<Mesh>& MeshFilter::mesh() {
+  if (mesh_ && !own_) {
+    mesh_ = std::make_shared<Mesh>(*mesh_);
+    own_ = true;
+  }
+  return mesh_;
+}
+
+Bounds MeshRenderer::worldBounds() const {
+  const MeshFilter* filter = getComponent<MeshFilter>();
+  if (!filter || !filter->sharedMesh()) return {transform()->position(), Vector3::zero()};
+  return transformBounds(transform()->localToWorldMatrix(), filter->sharedMesh()->bounds());
+}
+
+void MeshRenderer::collect(DrawContext& context) {
+  const MeshFilter* filter = getComponent<MeshFilter>();
+  if (!filter || !filter->sharedMesh() || sharedMaterials().empty()) return;
+  const std::shared_ptr<Mesh>& mesh = filter->sharedMesh();
+  const Matrix4x4& model = transform()->localToWorldMatrix();
+  const Vector3 centre = model.multiplyPoint3x4(mesh->bounds().center);
+  const int subMeshes = mesh->subMeshCount();
+  const auto& mats = sharedMaterials();
+  // Extra materials draw the last sub-mesh again (an outline pass); extra sub-meshes take
+  // the last material.
+  const int draws = std::max(subMeshes, int(mats.size()));
+  for (int i = 0; i < draws; ++i) {
+    const auto& m = mats[std::size_t(std::min(i, int(mats.size()) - 1))];
+    if (m) context.add(mesh, std::min(i, subMeshes - 1), m, model, centre);
+  }
+}
+
+}  // namespace engine

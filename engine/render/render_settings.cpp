@@ -1,0 +1,22 @@
+#include "engine/render/render_settings.h"
+
+#include "engine/platform/settings.h"
+#include "engine/render/material.h"
+
+namespace engine {
+
+void matchFogToSky(RenderSettings& settings) {
+  if (settings.skybox) settings.fogColor = settings.skybox->getColor("horizonColor", settings.fogColor);
+}
+
+void declareRenderSettings(SettingsSchema& schema) {
+  schema.declareChoice("render", "quality", "low", {"low", "high"},
+                       "low fits software rendering (no shadows, fewer particles); high a desktop GPU");
+  schema.declare("render", "vsync", true, "wait for the display's refresh");
+  schema.declare("render", "fullscreen", false, "start in fullscreen");
+  schema.declare("render", "target_fps", std::int64_t{60}, "frame-rate cap when vsync is off (0: none)");
+}
+
+RenderQuality parseRenderQuality(std::string_view name) { return name == "high" ? RenderQuality::High : RenderQuality::Low; }
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+// RenderSettings: the scene-wide look the Renderer holds: ambient light, distance fog, the
+// sky material and the sun. Each scene has its own, starting from these defaults when it is
+// built; its builder sets it through Renderer::active()->settings(). Typical values: ambient (0.42, 0.45, 0.5), linear fog from 60 m to
+// 450 m in the sky's horizon colour.
+//
+// The [render] settings section (declareRenderSettings): quality = "low" (low: software
+// rendering, no shadows, half the particles; high: a desktop GPU), vsync = true,
+// fullscreen = false, target_fps = 60.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "engine/core/ref.h"
+#include "engine/math/color.h"
+
+namespace engine {
+
+class Light;
+class Material;
+class SettingsSchema;
+
+enum class FogMode { Linear, Exponential, ExponentialSquared };
+enum class RenderQuality { Low, High };
+
+struct RenderSettings {
+  Color ambientLight{0.42f, 0.45f, 0.5f, 1};
+  float ambientIntensity = 1.0f;
+  bool fog = false;
+  FogMode fogMode = FogMode::Linear;
+  Color fogColor{0.73f, 0.84f, 0.92f, 1};
+  float fogDensity = 0.01f;        // exponential modes
+  float fogStartDistance = 60.0f;  // linear mode
+  float fogEndDistance = 450.0f;
+  std::shared_ptr<Material> skybox;  // null: cameras that clear to the sky use their background colour
+  Ref<Light> sun;                    // null: the first enabled directional light
+  float flareStrength = 1.0f;
+};
+
+// Makes fog match the sky: its horizon colour.
+void matchFogToSky(RenderSettings& settings);
+
+void declareRenderSettings(SettingsSchema& schema);
+// "low" / "high"; anything else reads as low.
+RenderQuality parseRenderQuality(std::string_view name);
+
+}  // namespace engine

@@ -1,0 +1,132 @@
+// Renderer: the drawing service. Each frame (render hook) it draws every enabled camera in
+// ascending depth into its target: for each camera it culls the enabled drawables by layer
+// and by their world bounds, calls onWillRenderObject() on the enabled behaviours of each
+// visible drawable's object (the mirror renders its own camera there), then draws opaque
+// geometry grouped by material and transparent geometry back to front. The widget lists
+// handed to submitUi() are drawn on top at the end of the frame, then the frame goes to the
+// window's back buffer: the runner calls Window::swap() after Engine::frame().
+//
+// Two backends, chosen when the renderer is made: OpenGL 3.3 (createGl, needs a Window) and
+// null (createNull: no GPU, no pixels, the same culling, hooks and frame records), for
+// headless runs and tests. Objects that draw find the renderer through Renderer::active().
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/ref.h"
+#include "engine/render/image.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/ui_draw_list.h"
+
+namespace engine {
+
+class Camera;
+class Drawable;
+class Light;
+class RenderBackend;
+class Scene;
+class Window;
+struct CameraPass;
+
+// What one camera drew in the last frame, in draw order.
+struct CameraRecord {
+  Handle camera;
+  std::vector<Handle> drawables;  // one entry per draw (a renderer with two materials appears twice)
+  std::vector<Handle> transparent;
+  int culled = 0;
+};
+
+struct FrameStats {
+  int cameras = 0;
+  int draws = 0;            // meshes handed to the backend
+  int drawCalls = 0;        // what the backend issued (instanced draws count once)
+  int materialChanges = 0;  // batches: consecutive draws sharing a material bind once
+  int culled = 0;
+  int uiCommands = 0;
+};
+
+class Renderer final : public EngineSystem {
+public:
+  static std::unique_ptr<Renderer> createNull(int width = 1280, int height = 720, RenderQuality quality = RenderQuality::Low);
+  // Null with a logged reason when the window has no usable OpenGL 3.3 context.
+  static std::unique_ptr<Renderer> createGl(Window& window, RenderQuality quality = RenderQuality::Low);
+  // The current engine's renderer, or null (headless runs without one).
+  static Renderer* active();
+
+  ~Renderer() override;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  bool isNull() const;
+  // The window's (or the null surface's) size in pixels.
+  int width() const;
+  int height() const;
+  RenderQuality quality() const { return quality_; }
+  void setQuality(RenderQuality q) { quality_ = q; }
+
+  // The look of the scene being built (inside a scene builder) or else the active scene's;
+  // each scene starts from the defaults.
+  RenderSettings& settings();
+
+  // Mirrors flip the winding of what they draw; set around a reflection camera's render().
+  bool invertCulling() const { return invertCulling_; }
+  void setInvertCulling(bool on) { invertCulling_ = on; }
+
+  // Widget geometry for this frame, drawn over every camera in the order submitted.
+  void submitUi(UiDrawList list);
+
+  // Draws one camera now (Camera::render), also a disabled one.
+  void renderCamera(Camera& camera);
+
+  const FrameStats& lastFrameStats() const { return lastStats_; }
+  const std::vector<CameraRecord>& lastFrameCameras() const { return lastCameras_; }
+
+  // The frame as last drawn (widgets included), top row first; nullopt on the null backend.
+  std::optional<Image> readFramebuffer();
+  // readFramebuffer() into a PNG; false with a logged reason.
+  bool saveScreenshot(const std::filesystem::path& path);
+
+  // Registration, from the components' enable and disable.
+  void addCamera(Camera& camera);
+  void removeCamera(Camera& camera);
+  void addDrawable(Drawable& drawable);
+  void removeDrawable(Drawable& drawable);
+  void addLight(Light& light);
+  void removeLight(Light& light);
+  const std::vector<Ref<Camera>>& cameras() const { return cameras_; }
+
+  // EngineSystem
+  void render() override;
+  void endOfFrame() override;
+  void sceneSwitched() override;
+
+private:
+  Renderer(std::unique_ptr<RenderBackend> backend, RenderQuality quality);
+  void drawCamera(Camera& camera, FrameStats& stats, std::vector<CameraRecord>& records);
+  void fillLighting(CameraPass& pass);
+  void beginFrameIfNeeded();
+
+  std::unique_ptr<RenderBackend> backend_;
+  RenderQuality quality_;
+  struct SceneLook {
+    const Scene* scene;
+    RenderSettings settings;
+  };
+  std::vector<SceneLook> looks_;
+  bool invertCulling_ = false;
+  std::vector<Ref<Camera>> cameras_;
+  std::vector<Ref<Drawable>> drawables_;
+  std::vector<Ref<Light>> lights_;
+  std::vector<UiDrawList> ui_;
+  bool frameOpen_ = false;
+  int depth_ = 0;  // nesting of renderCamera (a mirror renders inside a hook)
+  FrameStats stats_, lastStats_;
+  std::vector<CameraRecord> cameraRecords_, lastCameras_;
+};
+
+}  // namespace engine

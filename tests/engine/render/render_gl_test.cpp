@@ -1,0 +1,133 @@
+// Pixels through the OpenGL backend (Mesa's software rasteriser under Xvfb is enough).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/core/game_object.h"
+#include "engine/platform/window.h"
+#include "engine/render/camera.h"
+#include "engine/render/drawable.h"
+#include "engine/render/light.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb at(const Image& image, int x, int y) {
+  const std::uint32_t p = image.pixel(x, y);
+  return {int(p & 0xFF), int((p >> 8) & 0xFF), int((p >> 16) & 0xFF)};
+}
+
+void expectNear(Rgb got, Rgb want, int tolerance) {
+  EXPECT_NEAR(got.r, want.r, tolerance);
+  EXPECT_NEAR(got.g, want.g, tolerance);
+  EXPECT_NEAR(got.b, want.b, tolerance);
+}
+
+class GlRender : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display: run under xvfb-run to test the OpenGL backend";
+    window_ = Window::create({.title = "render test", .width = 320, .height = 240, .vsync = false, .hidden = true});
+    if (!window_) GTEST_SKIP() << "no OpenGL 3.3 window on this display";
+    auto renderer = Renderer::createGl(*window_);
+    ASSERT_TRUE(renderer) << "the GL backend did not start";
+    engine_ = std::make_unique<Engine>();
+    renderer_ = &engine_->addService(std::move(renderer));
+  }
+  void TearDown() override {
+    engine_.reset();  // the renderer goes before its window
+    window_.reset();
+  }
+
+  Camera* makeCamera(const char* name, Vector3 position) {
+    GameObject* go = GameObject::create(name);
+    go->transform()->setPosition(position);
+    auto* camera = go->addComponent<Camera>();
+    camera->setClearFlags(CameraClearFlags::SolidColor);
+    camera->setBackgroundColor(Color::black());
+    return camera;
+  }
+  // Light the face towards -z fully: ambient 0.2 * 0.9 (hemisphere at a vertical face) + sun 0.82.
+  void addFrontLight() {
+    GameObject* sun = GameObject::create("Sun");
+    sun->transform()->setForward(Vector3::forward());
+    sun->addComponent<Light>()->setIntensity(0.82f);
+    sun->getComponent<Light>()->setColor(Color::white());
+    renderer_->settings().ambientLight = {0.2f, 0.2f, 0.2f, 1};
+  }
+  GameObject* makeCube(const char* name, Vector3 position, std::shared_ptr<Material> material) {
+    GameObject* go = GameObject::create(name);
+    go->transform()->setPosition(position);
+    go->addComponent<MeshFilter>(Primitives::cube());
+    go->addComponent<MeshRenderer>(std::move(material));
+    return go;
+  }
+  Image frame() {
+    engine_->frame(1.0 / 60);
+    auto image = renderer_->readFramebuffer();
+    EXPECT_TRUE(image);
+    return image ? *image : Image{};
+  }
+
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Engine> engine_;
+  Renderer* renderer_ = nullptr;
+};
+
+TEST_F(GlRender, LitCubeShowsItsColourAtTheCentre) {
+  addFrontLight();
+  makeCamera("Camera", {0, 0, -3});
+  auto paint = Material::lit(Color::from255(200, 60, 30));
+  paint->setFloat("specular", 0);
+  makeCube("Cube", {0, 0, 0}, paint);
+  const Image image = frame();
+  ASSERT_EQ(image.width, 320);
+  expectNear(at(image, 160, 120), {200, 60, 30}, 6);
+  expectNear(at(image, 5, 5), {0, 0, 0}, 1);  // background round it
+}
+
+TEST_F(GlRender, RenderTextureOnAQuadShowsTheSecondCamerasView) {
+  // The second camera looks at a green cube far off to the side, where the first cannot see.
+  auto monitor = std::make_shared<RenderTexture>(128, 128);
+  Camera* second = makeCamera("Monitor camera", {100, 0, -3});
+  second->setTargetTexture(monitor);
+  second->setDepth(-1);
+  makeCube("Green cube", {100, 0, 0}, Material::unlit(Color::green()));
+
+  makeCamera("Camera", {0, 0, -2})->setBackgroundColor(Color::blue());
+  GameObject* screen = GameObject::create("Screen");
+  screen->addComponent<MeshFilter>(Primitives::quad({2, 2}));
+  screen->addComponent<MeshRenderer>(Material::unlit(Color::white(), monitor));
+
+  const Image image = frame();
+  expectNear(at(image, 160, 120), {0, 255, 0}, 4);
+  // Near its corner the quad shows the monitor camera's black background; beside it, the
+  // first camera's blue.
+  expectNear(at(image, 105, 47), {0, 0, 0}, 4);
+  expectNear(at(image, 20, 120), {0, 0, 255}, 4);
+}
+
+TEST_F(GlRender, WidgetImageTintedBlackIsBlack) {
+  Camera* camera = makeCamera("Camera", {0, 0, -3});
+  camera->setBackgroundColor(Color::white());
+  UiDrawList list;
+  const std::uint32_t black = 0xFF000000u;
+  list.vertices = {{100, 80, 0, 0, black}, {220, 80, 1, 0, black}, {220, 160, 1, 1, black}, {100, 160, 0, 1, black}};
+  list.indices = {0, 1, 2, 0, 2, 3};
+  list.commands.push_back({nullptr, Rect{0, 0, 320, 240}, 0, 6});
+  renderer_->submitUi(std::move(list));
+  const Image image = frame();
+  expectNear(at(image, 160, 120), {0, 0, 0}, 1);
+  expectNear(at(image, 10, 10), {255, 255, 255}, 1);
+  // Top-left origin: the quad spans rows 80..160 from the top.
+  expectNear(at(image, 160, 85), {0, 0, 0}, 1);
+  expectNear(at(image, 160, 75), {255, 255, 255}, 1);
+}
+
+}  // namespace
+}  // namespace engine
