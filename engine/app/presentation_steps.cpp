@@ -1,12 +1,15 @@
 #include "engine/app/presentation_steps.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/app/script_runner.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/input/input_system.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine::app {
 
@@ -23,6 +26,26 @@ bool numbers(const json& j, std::size_t count) {
 }
 
 float num(const json& j, std::size_t i) { return j[i].get<float>(); }
+
+// The centre of a widget of one of the kinds a step works on, or why there is none.
+StepResult widgetCentre(const json& pathArg, std::initializer_list<WidgetKind> kinds, const char* step,
+                        Vector2& centre) {
+  if (!pathArg.is_string()) return std::string(step) + " takes a widget's path";
+  const std::string& path = pathArg.get_ref<const std::string&>();
+  GameObject* o = resolveScriptPath(path);
+  if (!o) return "no object at '" + path + "'";
+  WidgetKind kind = widgetKind(*o);
+  if (kind == WidgetKind::None) return "'" + path + "' is no widget";
+  if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+    return "'" + path + "' is a " + std::string(widgetKindName(kind)) + ", which " + step + " does not work on";
+  std::optional<Rect> rect = screenRectOf(*o);
+  if (!rect) return "'" + path + "' is not on screen";
+  centre = rect->center();
+  return std::nullopt;
+}
+
+constexpr std::initializer_list<WidgetKind> kPressable = {WidgetKind::Button, WidgetKind::EventTrigger,
+                                                          WidgetKind::Slider, WidgetKind::InputField};
 
 }  // namespace
 
@@ -70,6 +93,44 @@ void addPresentationSteps(ScriptRunner& runner, Engine& engine) {
         h.runFrames(1);
       }
       input->pointerUp(to.x, to.y);
+      h.runFrames(1);
+      return std::nullopt;
+    });
+    // Down and up at the widget's centre; the frame that follows handles the click.
+    runner.addStep("click", [input, host](const json& arg) -> StepResult {
+      Vector2 c;
+      if (auto error = widgetCentre(arg, kPressable, "click", c)) return error;
+      input->pointerDown(c.x, c.y);
+      input->pointerUp(c.x, c.y);
+      host().runFrames(1);
+      return std::nullopt;
+    });
+    // Held on the widget while the seconds' frames run, then let go (one more frame).
+    runner.addStep("hold", [input, host](const json& arg) -> StepResult {
+      if (!arg.is_array() || arg.size() != 2 || !arg[1].is_number() || arg[1].get<double>() < 0)
+        return "hold takes [path, seconds]";
+      Vector2 c;
+      if (auto error = widgetCentre(arg[0], kPressable, "hold", c)) return error;
+      ScriptHost& h = host();
+      input->pointerDown(c.x, c.y);
+      h.runFrames(std::max(1L, long(std::llround(arg[1].get<double>() / h.frameTime()))));
+      input->pointerUp(c.x, c.y);
+      h.runFrames(1);
+      return std::nullopt;
+    });
+    // Focus the field with a click, type, and end the edit with Return.
+    runner.addStep("type", [input, host](const json& arg) -> StepResult {
+      if (!arg.is_array() || arg.size() != 2 || !arg[1].is_string()) return "type takes [path, text]";
+      Vector2 c;
+      if (auto error = widgetCentre(arg[0], {WidgetKind::InputField}, "type", c)) return error;
+      ScriptHost& h = host();
+      input->pointerDown(c.x, c.y);
+      input->pointerUp(c.x, c.y);
+      h.runFrames(1);
+      input->typeText(arg[1].get<std::string>());
+      h.runFrames(1);
+      input->keyDown(KeyCode::Return);
+      input->keyUp(KeyCode::Return);
       h.runFrames(1);
       return std::nullopt;
     });

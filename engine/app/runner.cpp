@@ -28,6 +28,7 @@
 #include "engine/prefs/prefs_command.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine::app {
 
@@ -185,6 +186,7 @@ int run(int argc, char** argv, const GameHooks& hooks) {
   declareEngineSettings(schema);
   declareAudioSettings(schema);
   declareRenderSettings(schema);
+  declareUiSettings(schema);
   if (hooks.declareSettings) hooks.declareSettings(schema);
   const std::filesystem::path configFile = line.configFile ? *line.configFile : std::string(defaultConfigFile);
   SettingsLoadResult loaded = Settings::load(schema, configFile);
@@ -231,6 +233,7 @@ int run(int argc, char** argv, const GameHooks& hooks) {
   auto& input = engine.addService(
       std::make_unique<InputSystem>(window ? InputBackendKind::Sdl : InputBackendKind::Scripted));
   input.setScreenSize(info.screenWidth, info.screenHeight);
+  engine.addService(std::make_unique<UiSystem>(uiSettingsFrom(settings)));
   engine.addService(std::make_unique<AudioSystem>(audioOptionsFromSettings(settings, line.headless)));
   const RenderQuality quality = parseRenderQuality(settings.getString("render.quality"));
   std::unique_ptr<Renderer> renderer = window ? Renderer::createGl(*window, quality)

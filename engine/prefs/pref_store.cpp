@@ -247,7 +247,7 @@ std::string createStoreFile(const fs::path& file) {
   return failure;
 }
 
-// A store that passed its check: the open connection and every row.
+// What checking a file gave: when it passed, the open connection and every row.
 struct CheckedStore {
   Db db;
   std::int64_t storeId = 0;

@@ -19,6 +19,11 @@
 #include <random>
 #include <thread>
 
+// Each fork copies the page tables of all the memory the parent has touched; with
+// AddressSanitizer most of that is its quarantine of freed blocks (256 MB by default),
+// which made the sanitizer run of this test several times slower.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 namespace engine {
 namespace {
 

@@ -1,0 +1,14 @@
+// The widgets' one contact with the renderer, kept in its own file: the renderer's picture type
+// and the Image widget share a name.
+#include "engine/render/renderer.h"
+#include "engine/ui/ui_render_link_internal.h"
+
+namespace engine::detail {
+
+bool rendererPresent() { return Renderer::active() != nullptr; }
+
+void submitWidgets(UiDrawList list) {
+  if (Renderer* r = Renderer::active()) r->submitUi(std::move(list));
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,9 @@
+// Hands the widgets' draw lists to the current engine's Renderer, when it has one.
+#pragma once
+
+#include "engine/render/ui_draw_list.h"
+
+namespace engine::detail {
+bool rendererPresent();
+void submitWidgets(UiDrawList list);
+}  // namespace engine::detail
