@@ -60,6 +60,17 @@ GameObject* Scene::find(std::string_view path) const {
   return nullptr;
 }
 
+void Scene::moveSubtree(GameObject& root, Scene& to) {
+  Scene* from = root.scene();
+  if (!from || from == &to) return;
+  std::vector<GameObject*> subtree;
+  root.visitSubtree(true, [&](const GameObject& o) {
+    subtree.push_back(const_cast<GameObject*>(&o));
+    return true;
+  });
+  for (GameObject* o : subtree) to.adopt(from->release(o));
+}
+
 std::size_t Scene::objectCount() const { return objects_.size() - emptySlots_; }
 
 }  // namespace engine

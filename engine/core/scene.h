@@ -44,6 +44,8 @@ private:
   void addRoot(Transform* t);
   void removeRoot(Transform* t);
   void compact();
+  // Moves an object and its subtree into another scene.
+  static void moveSubtree(GameObject& root, Scene& to);
 
   int buildIndex_;
   std::string name_;

@@ -115,17 +115,7 @@ Scene& SceneManager::targetScene() {
 }
 
 void SceneManager::dontDestroyOnLoad(GameObject* object) {
-  if (!object) return;
-  Transform* root = object->transform()->root();
-  GameObject* rootObject = root->gameObject();
-  Scene* from = rootObject->scene();
-  if (from == persistent_.get()) return;
-  std::vector<GameObject*> subtree;
-  rootObject->visitSubtree(true, [&](const GameObject& o) {
-    subtree.push_back(const_cast<GameObject*>(&o));
-    return true;
-  });
-  for (GameObject* o : subtree) persistent_->adopt(from->release(o));
+  if (object) Scene::moveSubtree(*object->transform()->root()->gameObject(), *persistent_);
 }
 
 std::unique_ptr<Scene> SceneManager::build(const Entry& e) {

@@ -150,6 +150,9 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
   parent_ = parent;
   if (parent) {
     parent->children_.push_back(this);
+    // A child lives in its parent's scene: it goes when that scene goes.
+    if (GameObject* o = gameObject(); o && o->scene() && parent->gameObject()->scene() != o->scene())
+      Scene::moveSubtree(*o, *parent->gameObject()->scene());
   } else if (GameObject* o = gameObject(); o && o->scene()) {
     o->scene()->addRoot(this);
   }

@@ -89,3 +89,16 @@ TEST_F(SceneTest, UnknownSceneLoadsNothing) {
   engine.frame(0.02);
   EXPECT_EQ(activeSceneIndex(), 0);
 }
+
+TEST_F(SceneTest, AChildLivesInItsParentsScene) {
+  engine.scenes().loadSceneNow(0);
+  GameObject* keeper = GameObject::create("keeper");
+  dontDestroyOnLoad(keeper);
+  GameObject* child = GameObject::create("child");
+  child->transform()->setParent(keeper->transform());
+  Ref<GameObject> c(child);
+  engine.scenes().loadScene(1);
+  engine.frame(0.02);
+  EXPECT_TRUE(c);
+  EXPECT_EQ(child->scene(), &engine.scenes().persistentScene());
+}

@@ -1,0 +1,165 @@
+// One physics step for 1, 6 and 17 four-wheel rigs driving on a 513 x 513 heightfield: our wheel
+// colliders against Bullet's ray-cast vehicle with the same count on the same ground, interleaved.
+// After the runs it prints, per count, the median step of each, their ratio, the 99th percentile
+// and the scaling t(17) / (17 t(1)).
+//
+//   bench_physics                       timings (interleaved repetitions)
+//   bench_physics --steps ours 17 500   500 steps only, for: valgrind --tool=callgrind --instr-atstart=no
+#include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "bench/physics/bench_scene.h"
+#include "bench/physics/raycast_vehicle_baseline.h"
+#include "engine/core/engine.h"
+#include "engine/physics/physics_world.h"
+#include "tests/engine/physics/physics_test_support.h"
+
+namespace bench {
+namespace {
+
+constexpr float kStep = 0.02f;
+constexpr int kWarmUpSteps = 150;
+const engine::Vector3 kTerrainOrigin{-512, -30, -512};
+
+const engine::TerrainData& terrain() {
+  static const auto data = engine::testing::makeHills(513, {1024, 60, 1024}, 0.4f);
+  return *data;
+}
+
+// Our engine with its physics world, a terrain object and the test rigs.
+class OurWorld {
+public:
+  explicit OurWorld(int cars) {
+    world_ = &engine_.addService(std::make_unique<engine::PhysicsWorld>());
+    engine::GameObject* ground = engine::GameObject::create("Terrain");
+    ground->transform()->setPosition(kTerrainOrigin);
+    ground->addComponent<engine::TerrainCollider>(std::shared_ptr<const engine::TerrainData>(&terrain(), [](auto*) {}));
+    for (const StartPose& pose : startPoses(terrain(), kTerrainOrigin, cars)) {
+      rigs_.push_back(engine::testing::makeRig(pose.position,
+                                               engine::Quaternion::euler(0, pose.headingRadians * 57.29578f, 0)));
+      rigs_.back().drive(kDriveTorque);
+      rigs_.back().steer(kSteerDegrees);
+    }
+  }
+  void step(float dt) { world_->physicsStep(dt); }
+  float averageSpeed() const {
+    float sum = 0;
+    for (const auto& r : rigs_) sum += r.body->velocity().magnitude();
+    return sum / float(rigs_.size());
+  }
+
+private:
+  engine::Engine engine_;
+  engine::PhysicsWorld* world_;
+  std::vector<engine::testing::Rig> rigs_;
+};
+
+template <class World>
+World& scene(int cars) {
+  static std::map<int, std::unique_ptr<World>> scenes;
+  auto& s = scenes[cars];
+  if (!s) {
+    s = std::make_unique<World>(cars);
+    for (int i = 0; i < kWarmUpSteps; ++i) s->step(kStep);
+  }
+  return *s;
+}
+
+struct OurScene : OurWorld {
+  using OurWorld::OurWorld;
+};
+struct BaselineScene : RaycastVehicleWorld {
+  explicit BaselineScene(int cars) : RaycastVehicleWorld(terrain(), kTerrainOrigin, cars) {}
+};
+
+std::map<std::string, std::vector<double>> stepTimes;  // microseconds, by benchmark name and count
+
+template <class World>
+void stepBenchmark(benchmark::State& state, const char* kind) {
+  const int cars = int(state.range(0));
+  World& world = scene<World>(cars);
+  std::vector<double>& times = stepTimes[std::string(kind) + "/" + std::to_string(cars)];
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    world.step(kStep);
+    const auto end = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(end - start).count();
+    state.SetIterationTime(seconds);
+    times.push_back(seconds * 1e6);
+  }
+  state.counters["cars"] = cars;
+  state.counters["speed_m_s"] = world.averageSpeed();
+}
+
+void BM_WheelColliders(benchmark::State& s) { stepBenchmark<OurScene>(s, "ours"); }
+void BM_RaycastVehicle(benchmark::State& s) { stepBenchmark<BaselineScene>(s, "baseline"); }
+BENCHMARK(BM_WheelColliders)->Arg(1)->Arg(6)->Arg(17)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaycastVehicle)->Arg(1)->Arg(6)->Arg(17)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+void printSummary() {
+  std::printf("\n%-6s %12s %12s %8s %12s %12s %10s\n", "cars", "ours us", "baseline us", "ratio", "ours p99",
+              "base p99", "p99/med");
+  double ours1 = 0, base1 = 0;
+  for (int cars : {1, 6, 17}) {
+    const auto& o = stepTimes["ours/" + std::to_string(cars)];
+    const auto& b = stepTimes["baseline/" + std::to_string(cars)];
+    const double om = percentile(o, 0.5), bm = percentile(b, 0.5), op = percentile(o, 0.99), bp = percentile(b, 0.99);
+    if (cars == 1) ours1 = om, base1 = bm;
+    std::printf("%-6d %12.2f %12.2f %8.2f %12.2f %12.2f %10.2f\n", cars, om, bm, bm > 0 ? om / bm : 0, op, bp,
+                om > 0 ? op / om : 0);
+    if (cars == 17 && ours1 > 0 && base1 > 0)
+      std::printf("scaling t(17) / (17 t(1)): ours %.2f, baseline %.2f;  per car-step at 17: ours %.2f us, baseline %.2f us\n",
+                  om / (17 * ours1), bm / (17 * base1), om / 17, bm / 17);
+  }
+}
+
+// A fixed number of steps with callgrind's collection on around them only.
+template <class World>
+int countSteps(int cars, int steps) {
+  World& world = scene<World>(cars);
+  CALLGRIND_START_INSTRUMENTATION;
+  for (int i = 0; i < steps; ++i) world.step(kStep);
+  CALLGRIND_STOP_INSTRUMENTATION;
+  std::printf("%d steps of %d cars done (speed %.1f m/s)\n", steps, cars, double(world.averageSpeed()));
+  return 0;
+}
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--steps") == 0) {
+    const int cars = std::atoi(argv[3]), steps = std::atoi(argv[4]);
+    return std::strcmp(argv[2], "ours") == 0 ? bench::countSteps<bench::OurScene>(cars, steps)
+                                            : bench::countSteps<bench::BaselineScene>(cars, steps);
+  }
+  // Interleaved repetitions by default: the machine's noise falls on both sides alike.
+  std::vector<char*> args(argv, argv + argc);
+  std::string reps = "--benchmark_repetitions=12", interleave = "--benchmark_enable_random_interleaving=true",
+              minTime = "--benchmark_min_time=0.1", aggregates = "--benchmark_report_aggregates_only=true";
+  for (std::string* a : {&reps, &interleave, &minTime, &aggregates}) {
+    const std::string key = a->substr(0, a->find('='));
+    if (std::none_of(argv + 1, argv + argc, [&](const char* x) { return std::strncmp(x, key.c_str(), key.size()) == 0; }))
+      args.push_back(a->data());
+  }
+  int count = int(args.size());
+  benchmark::Initialize(&count, args.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  bench::printSummary();
+  return 0;
+}

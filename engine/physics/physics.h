@@ -1,0 +1,57 @@
+// Physics: the facade game code uses for the physics world of the current engine: ray casts with
+// layer masks, gravity, and the layer collision matrix. Layer masks are 32-bit, bit n = layer n;
+// layer 2 ("Ignore Raycast") is left out of the default mask. Gravity is (0, -9.81, 0) by default.
+#pragma once
+
+#include <limits>
+#include <vector>
+
+#include "engine/math/vector.h"
+
+namespace engine {
+
+class Collider;
+class GameObject;
+class Rigidbody;
+class Transform;
+
+inline constexpr int kIgnoreRaycastLayer = 2;
+inline constexpr int kAllLayers = ~0;
+inline constexpr int kDefaultRaycastLayers = ~(1 << kIgnoreRaycastLayer);
+
+// Whether a query sees trigger colliders: as the world's setting (on by default), or explicitly.
+enum class QueryTriggers { UseGlobal, Ignore, Collide };
+
+struct RaycastHit {
+  Vector3 point;
+  Vector3 normal;
+  float distance = 0;
+  Collider* collider = nullptr;
+  Rigidbody* rigidbody = nullptr;  // the collider's body, null for a static collider
+  Transform* transform = nullptr;  // the body's transform, else the collider's
+  // The top of the hit object's hierarchy (a car's root for a hit on any of its parts).
+  GameObject* root() const;
+};
+
+struct Physics {
+  static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+  // The closest hit along the ray within maxDistance; the direction need not be normalised.
+  static bool raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = kInfinity,
+                      int layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
+  static bool raycast(Vector3 origin, Vector3 direction, float maxDistance = kInfinity,
+                      int layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
+  // Every collider the ray crosses, nearest first.
+  static std::vector<RaycastHit> raycastAll(Vector3 origin, Vector3 direction, float maxDistance = kInfinity,
+                                            int layerMask = kDefaultRaycastLayers,
+                                            QueryTriggers triggers = QueryTriggers::UseGlobal);
+
+  static Vector3 gravity();
+  static void setGravity(Vector3 g);
+  static bool queriesHitTriggers();
+  static void setQueriesHitTriggers(bool hit);
+  static void ignoreLayerCollision(int layerA, int layerB, bool ignore = true);
+  static bool getIgnoreLayerCollision(int layerA, int layerB);
+};
+
+}  // namespace engine

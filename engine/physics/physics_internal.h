@@ -1,0 +1,151 @@
+// Internal to engine/physics: the Bullet objects behind the components and the world's state.
+// Nothing outside this folder includes this header (or any Bullet header).
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
+
+namespace engine::detail {
+
+inline btVector3 toBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+// What a Bullet collision object stands for (its user index).
+enum ObjectKind : int { kBodyObject = 1, kColliderObject = 2 };
+
+struct BodyState;
+
+struct ColliderState {
+  Collider* collider = nullptr;
+  BodyState* owner = nullptr;  // null: static
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btStridingMeshInterface> mesh;  // triangles behind a concave mesh shape
+  std::vector<btScalar> meshVertices;
+  std::vector<int> meshIndices;
+  std::vector<float> heights;  // terrain heights in metres (Bullet reads them in place)
+  // Statics and triggers are objects of their own; solid colliders of a body are compound children.
+  std::unique_ptr<btCollisionObject> object;
+  btTransform shapeOffset = btTransform::getIdentity();  // the shape in its collider object's space
+  btTransform local = btTransform::getIdentity();        // the shape in the owner object's space
+  float volume = 0;
+  unsigned seenVersion = ~0u;
+  bool isTerrain = false;
+  // Terrain probe data (world placement of the heightfield).
+  Vector3 terrainOrigin{};
+  float cellX = 1, cellZ = 1;
+  int resolution = 0;
+
+  bool isTrigger() const { return collider->isTrigger(); }
+  // The ground height and normal under a world point; false outside.
+  bool terrainSample(float x, float z, float& height, Vector3& normal) const;
+};
+
+struct BodyState {
+  Rigidbody* rb = nullptr;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  std::vector<ColliderState*> shapes;    // compound children
+  std::vector<ColliderState*> triggers;  // trigger colliders that follow the body
+  std::vector<WheelCollider*> wheels;
+  btVector3 com{0, 0, 0};  // centre of mass in the object's space
+  Vector3 stepVelocity{};  // at the start of the last step
+  unsigned seenVersion = ~0u;
+  bool sprungDirty = true;
+  bool hasKinematicTarget = false;
+  btTransform kinematicTarget = btTransform::getIdentity();  // object frame
+
+  bool kinematic() const { return rb->isKinematic(); }
+  // The object's frame (the body's transform is at the centre of mass).
+  btTransform objectFrame() const { return body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), -com); }
+  void setObjectFrame(const btTransform& t, bool teleport);
+  void updateSprungMasses();
+};
+
+// Makes the Bullet shape of a collider (scaled by its object); a body that moves gets convex shapes only.
+void buildShape(ColliderState& cs, bool movingOwner);
+
+// Ground height and normal of a heightfield (heights in metres, row-major z rows) at a world x, z.
+bool sampleHeightfield(const float* heights, float heightScale, int resolution, Vector3 origin, float cellX,
+                       float cellZ, float x, float z, float& height, Vector3& normal);
+
+// The force and spin solver of one wheel for one step (wheel_collider.cpp).
+struct WheelSolver {
+  static void step(PhysicsWorld::Impl& world, BodyState& body, WheelCollider& wheel, float dt);
+  static void clearContact(WheelCollider& wheel);
+};
+
+}  // namespace engine::detail
+
+namespace engine {
+
+// One established pair of colliders in contact, in the order of its handles.
+struct PairRecord {
+  Handle a, b;
+  bool trigger = false;
+  Ref<Collider> colliderA, colliderB;
+  // Seen from a: contacts (normals towards a), a's velocity minus b's, impulse on a.
+  struct Contact {
+    Vector3 point, normal;
+    float separation;
+  };
+  std::vector<Contact> contacts;
+  Vector3 relativeVelocity{}, impulse{};
+};
+
+struct PhysicsWorld::Impl {
+  explicit Impl(PhysicsWorld& owner);
+  ~Impl();
+
+  PhysicsWorld& owner;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<btOverlapFilterCallback> filter;
+
+  std::vector<std::unique_ptr<detail::BodyState>> bodies;  // in registration order
+  std::vector<std::unique_ptr<detail::ColliderState>> colliders;
+  std::vector<detail::ColliderState*> terrains;
+  std::vector<WheelCollider*> looseWheels;  // wheels with no body above them yet
+  std::vector<PairRecord> pairs;            // pairs in contact after the last step
+
+  // Who a Bullet object stands for.
+  detail::BodyState* ownerOf(const btCollisionObject* o) const;
+  detail::ColliderState* colliderOf(const btCollisionObject* o, int childIndex) const;
+  int layerOf(const btCollisionObject* o) const;
+  bool shouldPair(const btCollisionObject* a, const btCollisionObject* b) const;
+
+  // The closest non-trigger hit for a wheel probe: terrains read directly, everything else by ray.
+  struct ProbeHit {
+    Vector3 point, normal;
+    float distance;
+    detail::ColliderState* collider;
+  };
+  bool probe(const detail::BodyState& self, Vector3 from, Vector3 dir, float length, ProbeHit& hit);
+
+  void attachCollider(detail::ColliderState& cs);
+  void detachCollider(detail::ColliderState& cs);
+  detail::BodyState* findOwner(const Collider& c) const;
+  void refreshMass(detail::BodyState& b);
+  void syncInbound();
+  void syncOutbound();
+  void limitSpin(detail::BodyState& b);
+  void gatherAndDispatch();
+  void exitPairsOf(const Collider& c);
+  void refilterPairs();
+};
+
+}  // namespace engine
