@@ -65,6 +65,7 @@ protected:
 private:
   friend class GameObject;
   friend class Lifecycle;
+  friend class Engine;
   GameObject* gameObject_ = nullptr;
   bool awoken_ = false;
   bool enabledNotified_ = false;  // onEnable was the last of onEnable/onDisable it heard

@@ -101,8 +101,10 @@ void Engine::runStep(void (Behaviour::*step)()) {
   const std::size_t count = behaviours_.size();
   ++walking_;
   for (std::size_t i = 0; i < count; ++i) {
+    // enabledNotified_ is "active and enabled", kept on the behaviour itself so the walk never
+    // touches the object: one cache line per behaviour.
     Behaviour* b = behaviours_[i];
-    if (b && b->started_ && b->isActiveAndEnabled()) (b->*step)();
+    if (b && b->started_ && b->enabledNotified_ && !b->destroyPending()) (b->*step)();
   }
   --walking_;
   if (walking_ == 0 && behaviourHoles_ > 0) {
