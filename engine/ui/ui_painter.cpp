@@ -21,9 +21,10 @@ ImU32 packed(Color c) {
                   int(std::lround(s.a * 255)));
 }
 
-// Latin-1, punctuation (dashes, quotes, bullet), currency signs, arrows and geometric shapes (play
-// and pause marks); the ranges must outlive the atlas.
-constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2000, 0x206F, 0x20A0, 0x20CF, 0x2190, 0x21FF, 0x25A0, 0x25FF, 0};
+// Latin-1, dashes, quotes, bullet and ellipsis, per mille, the euro sign, arrows, and the play,
+// pause and triangle marks; kept small, the atlas is baked at start. Must outlive the atlas.
+constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2030, 0x203A, 0x20AC, 0x20AC, 0x2190, 0x2195,
+                                    0x25A0, 0x25A1, 0x25B2, 0x25BC, 0x25C0, 0x25C0, 0x25CF, 0x25CF, 0};
 
 bool readable(const std::string& path) {
   std::error_code ec;
