@@ -54,6 +54,23 @@ std::int64_t Drawable::currentFrame() {
 
 void Drawable::markVisible() { visibleFrame_ = currentFrame(); }
 
+void Drawable::runRenderHooks() {
+  const auto& components = gameObject()->components();
+  const Component* last = components.empty() ? nullptr : components.back().get();
+  if (components.size() != hookListSize_ || last != hookListLast_) {
+    hookTargets_.clear();
+    for (const auto& c : components)
+      if (dynamic_cast<Behaviour*>(c.get())) hookTargets_.push_back(c->handle());
+    hookListSize_ = components.size();
+    hookListLast_ = last;
+  }
+  for (std::size_t i = 0; i < hookTargets_.size(); ++i) {
+    // Read through the handle each time: a hook may destroy its neighbours.
+    auto* b = static_cast<Behaviour*>(resolveHandle(hookTargets_[i]));
+    if (b && !b->destroyPending() && b->isActiveAndEnabled()) b->onWillRenderObject();
+  }
+}
+
 void Drawable::onEnable() {
   if (Renderer* r = Renderer::active()) r->addDrawable(*this);
 }
@@ -70,14 +87,22 @@ const std::shared_ptr<Mesh>& MeshFilter::mesh() {
   return mesh_;
 }
 
+const MeshFilter* MeshRenderer::filter() const {
+  auto* cached = static_cast<const MeshFilter*>(resolveHandle(filter_));
+  if (cached && cached->gameObject() == gameObject() && !cached->destroyPending()) return cached;
+  const MeshFilter* found = getComponent<MeshFilter>();
+  filter_ = found ? found->handle() : Handle{};
+  return found;
+}
+
 Bounds MeshRenderer::worldBounds() const {
-  const MeshFilter* filter = getComponent<MeshFilter>();
+  const MeshFilter* filter = this->filter();
   if (!filter || !filter->sharedMesh()) return {transform()->position(), Vector3::zero()};
   return transformBounds(transform()->localToWorldMatrix(), filter->sharedMesh()->bounds());
 }
 
 void MeshRenderer::collect(DrawContext& context) {
-  const MeshFilter* filter = getComponent<MeshFilter>();
+  const MeshFilter* filter = this->filter();
   if (!filter || !filter->sharedMesh() || sharedMaterials().empty()) return;
   const std::shared_ptr<Mesh>& mesh = filter->sharedMesh();
   const Matrix4x4& model = transform()->localToWorldMatrix();

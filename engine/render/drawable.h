@@ -41,6 +41,8 @@ public:
   // For the renderer: adds this drawable's draws for one camera.
   virtual void collect(DrawContext& context) = 0;
   void markVisible();
+  // The enabled behaviours of this object hear that a camera is about to draw it.
+  void runRenderHooks();
 
 protected:
   Drawable() = default;
@@ -55,6 +57,10 @@ private:
   std::vector<std::shared_ptr<Material>> materials_;
   std::vector<bool> own_;
   std::int64_t visibleFrame_ = -1;
+  // The object's behaviours, found again when its component list changes.
+  std::vector<Handle> hookTargets_;
+  const Component* hookListLast_ = nullptr;
+  std::size_t hookListSize_ = 0;
 };
 
 class MeshFilter final : public Component {
@@ -85,6 +91,10 @@ public:
 
   Bounds worldBounds() const override;
   void collect(DrawContext& context) override;
+
+private:
+  const MeshFilter* filter() const;
+  mutable Handle filter_;
 };
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-// Image: plain RGBA8 pixels with the TOP row first, as picture files store them; what
+// PixelImage: plain RGBA8 pixels with the TOP row first, as picture files store them; what
 // screenshots read back and writePng() writes.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 namespace engine {
 
-struct Image {
+struct PixelImage {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgba;  // width * height * 4
 
@@ -17,6 +17,6 @@ struct Image {
 };
 
 // False with a logged reason when the file cannot be written.
-bool writePng(const std::filesystem::path& path, const Image& image);
+bool writePng(const std::filesystem::path& path, const PixelImage& image);
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/registry.h"
 #include "engine/render/procedural_textures.h"
 #include "engine/render/render_internal.h"
 #include "engine/render/renderer.h"
@@ -211,6 +212,12 @@ void ParticleSystem::collect(DrawContext& context) {
   mesh_->setUv(std::move(uv));
   mesh_->setTriangles(std::move(tri));
   context.add(mesh_, 0, sharedMaterial(), Matrix4x4::identity(), bounds_.center);
+}
+
+VELKARO_REGISTER(ParticleSystem) {
+  r.op("play", &ParticleSystem::play);
+  r.op("stop", &ParticleSystem::stop);
+  r.op("emit", &ParticleSystem::emit);
 }
 
 }  // namespace engine

@@ -95,9 +95,10 @@ std::shared_ptr<Texture> sand(int size, std::uint32_t seed) {
 std::shared_ptr<Texture> rock(int size, std::uint32_t seed) {
   return make(size, "Rock", [seed](float u, float v) {
     const float n = fbm(u, v, 4, 5, seed);
-    const float cracks = std::fabs(tileNoise(u, v, 8, seed + 9) - 0.5f);
-    Color c = mix(Color::from255(104, 100, 96), Color::from255(150, 144, 136), n);
-    return cracks < 0.04f ? c * 0.7f : c;
+    const float cracks = std::fabs(tileNoise(u, v, 16, seed + 9) - 0.5f);
+    const float grain = tileNoise(u, v, 64, seed + 2);
+    Color c = mix(Color::from255(104, 100, 96), Color::from255(150, 144, 136), n * 0.8f + grain * 0.2f);
+    return cracks < 0.025f ? c * 0.85f : c;
   });
 }
 

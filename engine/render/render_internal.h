@@ -108,6 +108,13 @@ struct CameraPass {
   std::vector<FlareSprite> flares;
 };
 
+// Widget commands that continue the previous one's indices with the same texture and clip
+// are drawn with it in one call.
+inline bool continuesDraw(const UiDrawCommand& previous, const UiDrawCommand& next) {
+  return next.texture == previous.texture && next.clip == previous.clip &&
+         next.indexOffset == previous.indexOffset + previous.indexCount;
+}
+
 struct BackendCounts {
   int drawCalls = 0;
   int materialChanges = 0;
@@ -125,7 +132,7 @@ public:
   virtual BackendCounts drawUi(const std::vector<UiDrawList>& lists, int width, int height) = 0;
   // Puts the frame on the window's back buffer (the caller swaps).
   virtual void endFrame() = 0;
-  virtual std::optional<Image> readFramebuffer() = 0;
+  virtual std::optional<PixelImage> readFramebuffer() = 0;
 };
 
 std::unique_ptr<RenderBackend> makeNullBackend(int width, int height);

@@ -191,14 +191,8 @@ void Renderer::drawCamera(Camera& camera, FrameStats& stats, std::vector<CameraR
   }
   // Hooks first, for all of them: a hook may render another camera (a mirror) or change
   // what its object draws.
-  for (Handle h : visible) {
-    auto* drawable = static_cast<Drawable*>(resolveHandle(h));
-    if (!drawable) continue;
-    for (const auto& c : drawable->gameObject()->components()) {
-      auto* b = dynamic_cast<Behaviour*>(c.get());
-      if (b && !b->destroyPending() && b->isActiveAndEnabled()) b->onWillRenderObject();
-    }
-  }
+  for (Handle h : visible)
+    if (auto* drawable = static_cast<Drawable*>(resolveHandle(h))) drawable->runRenderHooks();
   std::vector<FlareSprite> flares;
   for (Handle h : visible) {
     auto* drawable = static_cast<Drawable*>(resolveHandle(h));
@@ -210,18 +204,34 @@ void Renderer::drawCamera(Camera& camera, FrameStats& stats, std::vector<CameraR
   pass.flares = std::move(flares);
   pass.invertCulling = invertCulling_;
 
-  for (DrawItem& item : items) (item.material->isTransparent() ? pass.transparent : pass.opaque).push_back(std::move(item));
-  std::stable_sort(pass.opaque.begin(), pass.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-    const int qa = a.material->renderQueue(), qb = b.material->renderQueue();
-    if (qa != qb) return qa < qb;
+  // Sort plain keys, then move the items once.
+  struct Key {
+    int queue;
+    std::uintptr_t material, mesh;
+    float distance;
+    std::uint32_t index;
+  };
+  std::vector<Key> opaque, transparent;
+  for (std::uint32_t i = 0; i < items.size(); ++i) {
+    const DrawItem& d = items[i];
+    const Key k{d.material->renderQueue(), std::uintptr_t(d.material.get()), std::uintptr_t(d.mesh.get()), d.distance, i};
+    (d.material->isTransparent() ? transparent : opaque).push_back(k);
+  }
+  std::sort(opaque.begin(), opaque.end(), [](const Key& a, const Key& b) {
+    if (a.queue != b.queue) return a.queue < b.queue;
     if (a.material != b.material) return a.material < b.material;
-    return a.mesh < b.mesh;
+    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    return a.index < b.index;
   });
-  std::stable_sort(pass.transparent.begin(), pass.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
-    const int qa = a.material->renderQueue(), qb = b.material->renderQueue();
-    if (qa != qb) return qa < qb;
-    return a.distance > b.distance;
+  std::sort(transparent.begin(), transparent.end(), [](const Key& a, const Key& b) {
+    if (a.queue != b.queue) return a.queue < b.queue;
+    if (a.distance != b.distance) return a.distance > b.distance;
+    return a.index < b.index;
   });
+  pass.opaque.reserve(opaque.size());
+  pass.transparent.reserve(transparent.size());
+  for (const Key& k : opaque) pass.opaque.push_back(std::move(items[k.index]));
+  for (const Key& k : transparent) pass.transparent.push_back(std::move(items[k.index]));
 
   const BackendCounts counts = backend_->drawPass(pass);
   for (const DrawItem& i : pass.opaque) record.drawables.push_back(i.drawable);
@@ -259,10 +269,10 @@ void Renderer::sceneSwitched() {
   ui_.clear();
 }
 
-std::optional<Image> Renderer::readFramebuffer() { return backend_->readFramebuffer(); }
+std::optional<PixelImage> Renderer::readFramebuffer() { return backend_->readFramebuffer(); }
 
 bool Renderer::saveScreenshot(const std::filesystem::path& path) {
-  std::optional<Image> image = readFramebuffer();
+  std::optional<PixelImage> image = readFramebuffer();
   if (!image) {
     spdlog::error("cannot save a screenshot to {}: the {} renderer draws no pixels", path.string(),
                   isNull() ? "null" : "current");

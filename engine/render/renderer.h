@@ -87,7 +87,7 @@ public:
   const std::vector<CameraRecord>& lastFrameCameras() const { return lastCameras_; }
 
   // The frame as last drawn (widgets included), top row first; nullopt on the null backend.
-  std::optional<Image> readFramebuffer();
+  std::optional<PixelImage> readFramebuffer();
   // readFramebuffer() into a PNG; false with a logged reason.
   bool saveScreenshot(const std::filesystem::path& path);
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
+#include "game/scenes/showcase.h"
 
 namespace game {
 
@@ -16,6 +17,7 @@ void registerGameScenes(engine::SceneManager& scenes) {
   scenes.registerScene(kMenuScene, "menu", [](engine::Scene&) { placeholder("Canvas"); });
   scenes.registerScene(kRaceScene, "race", [](engine::Scene&) { placeholder("GameController"); });
   scenes.registerScene(kDuelScene, "duel", [](engine::Scene&) { placeholder("GameController"); });
+  registerShowcaseScene(scenes);
 }
 
 }  // namespace game

@@ -207,6 +207,7 @@ public:
       fbo = t ? t->framebuffer : frameFbo_;
     }
     targetTexture_ = target;
+    quality_ = pass.quality;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     const GLint x = GLint(pass.viewport.x), y = GLint(pass.viewport.y);
     const GLsizei w = std::max(1, int(pass.viewport.width)), h = std::max(1, int(pass.viewport.height));
@@ -262,8 +263,16 @@ public:
       glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UiVertex)), list.vertices.data(), GL_STREAM_DRAW);
       glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * sizeof(std::uint32_t)), list.indices.data(),
                    GL_STREAM_DRAW);
-      for (const UiDrawCommand& c : list.commands) {
+      for (std::size_t i = 0; i < list.commands.size(); ++i) {
+        UiDrawCommand c = list.commands[i];
         if (c.indexCount == 0 || std::size_t(c.indexOffset) + c.indexCount > list.indices.size()) continue;
+        // Neighbours that continue the index range with the same texture and clip: one draw.
+        while (i + 1 < list.commands.size()) {
+          const UiDrawCommand& n = list.commands[i + 1];
+          if (!continuesDraw(c, n) || std::size_t(n.indexOffset) + n.indexCount > list.indices.size()) break;
+          c.indexCount += n.indexCount;
+          ++i;
+        }
         const int x0 = std::max(0, int(c.clip.x)), y0 = std::max(0, int(c.clip.y));
         const int x1 = std::min(width, int(c.clip.x + c.clip.width + 0.999f));
         const int y1 = std::min(height, int(c.clip.y + c.clip.height + 0.999f));
@@ -291,9 +300,9 @@ public:
       logOnce("gl.error", spdlog::level::warn, "OpenGL reported error " + std::to_string(e) + " during a frame");
   }
 
-  std::optional<Image> readFramebuffer() override {
+  std::optional<PixelImage> readFramebuffer() override {
     if (!frameFbo_) return std::nullopt;
-    Image image;
+    PixelImage image;
     image.width = frameWidth_;
     image.height = frameHeight_;
     image.rgba.resize(std::size_t(frameWidth_) * std::size_t(frameHeight_) * 4);
@@ -393,7 +402,8 @@ private:
     const GLint wrap = texture.wrapMode() == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    if (mips && maxAnisotropy_ > 1) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(4.0f, maxAnisotropy_));
+    // Anisotropic filtering is costly in software rasterisers: high quality only.
+    if (mips && maxAnisotropy_ > 1 && quality_ == RenderQuality::High) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(4.0f, maxAnisotropy_));
     texture.setGpuVersion(texture.version());
     return t;
   }
@@ -611,6 +621,7 @@ private:
   GLuint frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0;
   int frameWidth_ = 0, frameHeight_ = 0;
   float maxAnisotropy_ = 0;
+  RenderQuality quality_ = RenderQuality::Low;
   const Texture* targetTexture_ = nullptr;
   std::vector<Matrix4x4> instances_;
 };

@@ -91,14 +91,14 @@ void main() {
     vec3 h = normalize(uToSun + v);
     float ndl = max(dot(n, uToSun), 0.0);
     float power = exp2(uGloss * 10.0 + 1.0);
-    float spec = pow(max(dot(n, h), 0.0), power) * uSpecular * (power + 8.0) / 32.0 * ndl;
+    float specular = pow(max(dot(n, h), 0.0), power) * uSpecular * (power + 8.0) / 32.0 * ndl;
     float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
     vec3 reflected = skyGradient(reflect(-v, n));
     if (uMode == 2) {
-      color = base.rgb * diffuseLight(n) * 0.5 + reflected * uReflection * mix(0.25, 1.0, fresnel) + uSunColor * spec;
+      color = base.rgb * diffuseLight(n) * 0.5 + reflected * uReflection * mix(0.25, 1.0, fresnel) + uSunColor * specular;
       alpha = mix(base.a, 1.0, fresnel);
     } else {
-      color = base.rgb * diffuseLight(n) + uSunColor * spec;
+      color = base.rgb * diffuseLight(n) + uSunColor * specular;
       if (uMode == 1) color = mix(color, reflected, uReflection * mix(0.35, 1.0, fresnel));
     }
   }

@@ -28,12 +28,14 @@ public:
 
   BackendCounts drawUi(const std::vector<UiDrawList>& lists, int, int) override {
     BackendCounts counts;
-    for (const UiDrawList& l : lists) counts.drawCalls += int(l.commands.size());
+    for (const UiDrawList& l : lists)
+      for (std::size_t i = 0; i < l.commands.size(); ++i)
+        if (i == 0 || !continuesDraw(l.commands[i - 1], l.commands[i])) ++counts.drawCalls;
     return counts;
   }
 
   void endFrame() override {}
-  std::optional<Image> readFramebuffer() override { return std::nullopt; }
+  std::optional<PixelImage> readFramebuffer() override { return std::nullopt; }
 
 private:
   int width_, height_;

@@ -17,7 +17,7 @@ struct Rgb {
   int r, g, b;
 };
 
-Rgb at(const Image& image, int x, int y) {
+Rgb at(const PixelImage& image, int x, int y) {
   const std::uint32_t p = image.pixel(x, y);
   return {int(p & 0xFF), int((p >> 8) & 0xFF), int((p >> 16) & 0xFF)};
 }
@@ -67,11 +67,11 @@ protected:
     go->addComponent<MeshRenderer>(std::move(material));
     return go;
   }
-  Image frame() {
+  PixelImage frame() {
     engine_->frame(1.0 / 60);
     auto image = renderer_->readFramebuffer();
     EXPECT_TRUE(image);
-    return image ? *image : Image{};
+    return image ? *image : PixelImage{};
   }
 
   std::unique_ptr<Window> window_;
@@ -85,7 +85,7 @@ TEST_F(GlRender, LitCubeShowsItsColourAtTheCentre) {
   auto paint = Material::lit(Color::from255(200, 60, 30));
   paint->setFloat("specular", 0);
   makeCube("Cube", {0, 0, 0}, paint);
-  const Image image = frame();
+  const PixelImage image = frame();
   ASSERT_EQ(image.width, 320);
   expectNear(at(image, 160, 120), {200, 60, 30}, 6);
   expectNear(at(image, 5, 5), {0, 0, 0}, 1);  // background round it
@@ -104,7 +104,7 @@ TEST_F(GlRender, RenderTextureOnAQuadShowsTheSecondCamerasView) {
   screen->addComponent<MeshFilter>(Primitives::quad({2, 2}));
   screen->addComponent<MeshRenderer>(Material::unlit(Color::white(), monitor));
 
-  const Image image = frame();
+  const PixelImage image = frame();
   expectNear(at(image, 160, 120), {0, 255, 0}, 4);
   // Near its corner the quad shows the monitor camera's black background; beside it, the
   // first camera's blue.
@@ -121,7 +121,7 @@ TEST_F(GlRender, WidgetImageTintedBlackIsBlack) {
   list.indices = {0, 1, 2, 0, 2, 3};
   list.commands.push_back({nullptr, Rect{0, 0, 320, 240}, 0, 6});
   renderer_->submitUi(std::move(list));
-  const Image image = frame();
+  const PixelImage image = frame();
   expectNear(at(image, 160, 120), {0, 0, 0}, 1);
   expectNear(at(image, 10, 10), {255, 255, 255}, 1);
   // Top-left origin: the quad spans rows 80..160 from the top.
