@@ -117,3 +117,27 @@ TEST_F(ProgramTest, TheSameSeedAndScriptGiveTheSameOutput) {
   ASSERT_EQ(a.status, 0) << a.err;
   EXPECT_EQ(a.out, b.out);
 }
+
+// In the window (Mesa's software OpenGL on the test display): scripts draw frames and screenshots
+// write what was drawn.
+TEST_F(ProgramTest, ScreenshotsInTheWindowShowTheDrawnFrame) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: the test command starts one";
+  const fs::path shot = dir / "script.png";
+  Result r = velkaro("--data-dir " + (dir / "data").string() + " --scene showcase",
+                     R"([{"run": 0.2}, {"screenshot": ")" + shot.string() + R"("}, {"print": {"scene": true}}])");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("showcase"), std::string::npos);
+  ASSERT_TRUE(fs::exists(shot));
+  EXPECT_GT(fs::file_size(shot), 10000u) << "a drawn scene, not an empty frame";
+
+  const fs::path at = dir / "at.png";
+  r = velkaro("--data-dir " + (dir / "data").string() + " --scene showcase --screenshot " + at.string() + " --at 0.1");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(at));
+}
+
+TEST_F(ProgramTest, AHeadlessScreenshotIsAScriptError) {
+  Result r = velkaro(headless(), R"([{"screenshot": "x.png"}])");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("step 1"), std::string::npos) << r.err;
+}
