@@ -19,6 +19,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/platform/settings.h"
@@ -234,6 +235,7 @@ int run(int argc, char** argv, const GameHooks& hooks) {
       std::make_unique<InputSystem>(window ? InputBackendKind::Sdl : InputBackendKind::Scripted));
   input.setScreenSize(info.screenWidth, info.screenHeight);
   engine.addService(std::make_unique<UiSystem>(uiSettingsFrom(settings)));
+  engine.addService(std::make_unique<PhysicsWorld>());
   engine.addService(std::make_unique<AudioSystem>(audioOptionsFromSettings(settings, line.headless)));
   const RenderQuality quality = parseRenderQuality(settings.getString("render.quality"));
   std::unique_ptr<Renderer> renderer = window ? Renderer::createGl(*window, quality)
