@@ -19,6 +19,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
 #include "engine/input/input_system.h"
+#include "engine/net/net_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
@@ -188,6 +189,7 @@ int run(int argc, char** argv, const GameHooks& hooks) {
   declareAudioSettings(schema);
   declareRenderSettings(schema);
   declareUiSettings(schema);
+  declareNetSettings(schema);
   if (hooks.declareSettings) hooks.declareSettings(schema);
   const std::filesystem::path configFile = line.configFile ? *line.configFile : std::string(defaultConfigFile);
   SettingsLoadResult loaded = Settings::load(schema, configFile);
@@ -236,6 +238,7 @@ int run(int argc, char** argv, const GameHooks& hooks) {
   input.setScreenSize(info.screenWidth, info.screenHeight);
   engine.addService(std::make_unique<UiSystem>(uiSettingsFrom(settings)));
   engine.addService(std::make_unique<PhysicsWorld>());
+  engine.addService(std::make_unique<NetSystem>(netConfigFromSettings(settings)));
   engine.addService(std::make_unique<AudioSystem>(audioOptionsFromSettings(settings, line.headless)));
   const RenderQuality quality = parseRenderQuality(settings.getString("render.quality"));
   std::unique_ptr<Renderer> renderer = window ? Renderer::createGl(*window, quality)

@@ -1,0 +1,249 @@
+#include "engine/net/net_system.h"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/assert.h"
+#include "engine/net/web_request.h"
+#include "engine/platform/settings.h"
+
+namespace engine {
+
+void declareNetSettings(SettingsSchema& schema) {
+  const NetConfig d;
+  schema.declare("net", "connect_timeout", d.connectTimeoutSeconds, "seconds to wait for a connection");
+  schema.declare("net", "timeout", d.timeoutSeconds, "seconds a whole request may take");
+  schema.declare("net", "max_body", int64_t(d.maxBodyBytes), "largest reply body in bytes");
+  schema.declare("net", "version_host", d.versionHost, "base address of the version service");
+  schema.declare("net", "promotion_host", d.promotionHost, "base address of the promotion service");
+  schema.declare("net", "store_host", d.storeHost, "base address of the store pages");
+}
+
+NetConfig netConfigFromSettings(const Settings& settings) {
+  NetConfig c;
+  c.connectTimeoutSeconds = settings.getFloat("net.connect_timeout");
+  c.timeoutSeconds = settings.getFloat("net.timeout");
+  c.maxBodyBytes = std::size_t(std::max<int64_t>(0, settings.getInt("net.max_body")));
+  c.versionHost = settings.getString("net.version_host");
+  c.promotionHost = settings.getString("net.promotion_host");
+  c.storeHost = settings.getString("net.store_host");
+  return c;
+}
+
+namespace {
+
+// Host as the URL parser gives it: IPv6 literals keep their brackets.
+bool isLoopbackHost(const std::string& host) {
+  if (host == "localhost" || host == "[::1]") return true;
+  in_addr v4{};
+  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  return false;
+}
+
+bool headerTextIsClean(const std::string& text) {
+  return std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+// For the log: a refused address may carry line breaks meant to forge log lines.
+std::string printable(std::string_view text) {
+  std::string out(text.substr(0, 200));
+  for (char& c : out)
+    if ((unsigned char)c < 0x20 || c == 0x7f) c = '?';
+  return out;
+}
+
+long millis(double seconds) { return long(std::lround(std::max(0.0, seconds) * 1000.0)); }
+
+}  // namespace
+
+struct NetSystem::Transfer {
+  std::shared_ptr<WebRequest> request;
+  CURL* easy = nullptr;
+  CURLU* url = nullptr;
+  curl_slist* headers = nullptr;
+  std::size_t maxBody = 0;
+  bool overCap = false;
+  char errorText[CURL_ERROR_SIZE] = {};
+
+  ~Transfer() {
+    if (easy) curl_easy_cleanup(easy);
+    if (url) curl_url_cleanup(url);
+    if (headers) curl_slist_free_all(headers);
+  }
+
+  static size_t write(char* bytes, size_t size, size_t count, void* self) {
+    auto& t = *static_cast<Transfer*>(self);
+    const std::size_t n = size * count;
+    std::string& body = t.request->body_;
+    if (body.size() + n > t.maxBody) {
+      t.overCap = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
+    body.append(bytes, n);
+    return n;
+  }
+};
+
+NetSystem::NetSystem(NetConfig config) : config_(std::move(config)) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  multi_ = curl_multi_init();
+  VELKARO_ASSERT(multi_, "curl_multi_init failed: libcurl is unusable");
+}
+
+// Ends a request that will never complete: its callback is dropped, not run.
+void NetSystem::stopUnheard(WebRequest& r, const char* why) {
+  r.owner_ = nullptr;
+  r.onComplete_ = nullptr;
+  r.result_ = WebResult::ConnectionError;
+  r.error_ = why;
+}
+
+NetSystem::~NetSystem() {
+  for (auto& [easy, transfer] : running_) {
+    curl_multi_remove_handle(static_cast<CURLM*>(multi_), transfer->easy);
+    stopUnheard(*transfer->request, "cancelled");
+  }
+  if (!running_.empty()) spdlog::info("net: {} request(s) cancelled at shutdown", running_.size());
+  running_.clear();
+  for (auto& [request, reason] : refused_) stopUnheard(*request, "cancelled");
+  refused_.clear();
+  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  curl_global_cleanup();
+}
+
+void NetSystem::start(std::shared_ptr<WebRequest> request) {
+  auto transfer = std::make_unique<Transfer>();
+  transfer->request = request;
+  transfer->maxBody = config_.maxBodyBytes;
+  request->owner_ = this;
+
+  auto refuse = [&](std::string reason) {
+    spdlog::warn("net: refused {}: {}", printable(request->url_), reason);
+    refused_.emplace_back(std::move(request), std::move(reason));
+  };
+
+  // The same parsed URL that is checked here is the one curl connects to.
+  transfer->url = curl_url();
+  if (curl_url_set(transfer->url, CURLUPART_URL, request->url_.c_str(), 0) != CURLUE_OK)
+    return refuse("not a valid absolute URL");
+  char* scheme = nullptr;
+  char* host = nullptr;
+  curl_url_get(transfer->url, CURLUPART_SCHEME, &scheme, 0);
+  curl_url_get(transfer->url, CURLUPART_HOST, &host, 0);
+  const std::string schemeText = scheme ? scheme : "";
+  const std::string hostText = host ? host : "";
+  curl_free(scheme);
+  curl_free(host);
+  if (schemeText != "https" && !(schemeText == "http" && isLoopbackHost(hostText)))
+    return refuse("only HTTPS (plain HTTP to loopback only)");
+
+  for (const auto& [name, value] : request->headers_) {
+    if (name.empty() || name.find(':') != std::string::npos || !headerTextIsClean(name) || !headerTextIsClean(value))
+      return refuse("bad request header \"" + name + "\"");
+    // "Name;" is curl's way to send a header with an empty value ("Name:" would remove it).
+    const std::string line = value.empty() ? name + ";" : name + ": " + value;
+    transfer->headers = curl_slist_append(transfer->headers, line.c_str());
+  }
+  transfer->headers = curl_slist_append(transfer->headers, "Expect:");
+
+  CURL* easy = transfer->easy = curl_easy_init();
+  VELKARO_ASSERT(easy, "curl_easy_init failed: out of memory");
+  curl_easy_setopt(easy, CURLOPT_CURLU, transfer->url);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.0/8,::1");
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, millis(config_.connectTimeoutSeconds));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, millis(config_.timeoutSeconds));
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(config_.maxBodyBytes));
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, "Velkaro");
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::write);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
+  if (request->method_ == WebRequest::Method::Post) {
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request->postBody_.size()));
+    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request->postBody_.c_str());
+  }
+  curl_multi_add_handle(static_cast<CURLM*>(multi_), easy);
+  running_.emplace(easy, std::move(transfer));
+}
+
+void NetSystem::cancel(WebRequest& request) {
+  for (auto it = refused_.begin(); it != refused_.end(); ++it) {
+    if (it->first.get() == &request) {
+      stopUnheard(request, "aborted");
+      refused_.erase(it);
+      return;
+    }
+  }
+  for (auto it = running_.begin(); it != running_.end(); ++it) {
+    if (it->second->request.get() == &request) {
+      curl_multi_remove_handle(static_cast<CURLM*>(multi_), it->second->easy);
+      stopUnheard(request, "aborted");
+      running_.erase(it);
+      return;
+    }
+  }
+}
+
+void NetSystem::pollInput() {
+  // Callbacks may send or abort requests, so each list is taken before any callback runs.
+  auto refused = std::move(refused_);
+  refused_.clear();
+  for (auto& [request, reason] : refused) request->complete(WebResult::ConnectionError, reason);
+
+  if (running_.empty()) return;
+  int stillRunning = 0;
+  curl_multi_perform(static_cast<CURLM*>(multi_), &stillRunning);
+  std::vector<std::pair<void*, CURLcode>> done;
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(static_cast<CURLM*>(multi_), &queued))
+    if (message->msg == CURLMSG_DONE) done.emplace_back(message->easy_handle, message->data.result);
+  for (auto [easy, code] : done) {
+    auto it = running_.find(easy);
+    if (it == running_.end()) continue;  // aborted by an earlier callback
+    std::unique_ptr<Transfer> transfer = std::move(it->second);
+    running_.erase(it);
+    finish(*transfer, code);
+  }
+}
+
+void NetSystem::finish(Transfer& transfer, int curlCode) {
+  curl_multi_remove_handle(static_cast<CURLM*>(multi_), transfer.easy);
+  WebRequest& request = *transfer.request;
+  long status = 0;
+  curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+  request.responseCode_ = status;
+
+  const auto code = CURLcode(curlCode);
+  if (transfer.overCap || code == CURLE_FILESIZE_EXCEEDED) {
+    request.body_.clear();
+    request.body_.shrink_to_fit();
+    request.complete(WebResult::DataProcessingError,
+                     "reply body over the limit of " + std::to_string(config_.maxBodyBytes) + " bytes");
+  } else if (code != CURLE_OK) {
+    std::string reason = curl_easy_strerror(code);
+    if (transfer.errorText[0]) reason += std::string(": ") + transfer.errorText;
+    request.complete(WebResult::ConnectionError, std::move(reason));
+  } else if (status < 200 || status >= 300) {
+    request.complete(WebResult::ProtocolError, "HTTP " + std::to_string(status));
+  } else if (request.wantsTexture_) {
+    request.texture_ = decodePicture(request.data(), config_.pictureLimits);
+    if (request.texture_)
+      request.complete(WebResult::Success, {});
+    else
+      request.complete(WebResult::DataProcessingError, "the reply is not a picture within the limits");
+  } else {
+    request.complete(WebResult::Success, {});
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,296 @@
+// Web requests against a server this test runs on 127.0.0.1; nothing leaves the machine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "engine/net/net_system.h"
+#include "engine/net/web_request.h"
+#include "engine/platform/settings.h"
+#include "engine/render/image.h"
+#include "engine/render/texture.h"
+#include "tests/engine/net/loopback_server.h"
+
+namespace engine {
+
+void PrintTo(WebResult result, std::ostream* out) {
+  static const char* names[] = {"InProgress", "Success", "ConnectionError", "ProtocolError", "DataProcessingError"};
+  *out << names[int(result)];
+}
+
+namespace {
+
+using velkaro_test::HttpRequest;
+using velkaro_test::LoopbackServer;
+
+struct NetWorld {
+  explicit NetWorld(NetConfig config = {}) { net = &engine.addService(std::make_unique<NetSystem>(std::move(config))); }
+
+  // Steps frames (with a little real time between them) until the request is done.
+  void runUntilDone(const WebRequest& request, double seconds = 5.0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!request.isDone() && std::chrono::steady_clock::now() < deadline) {
+      engine.frame(1.0 / 60);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(request.isDone()) << request.url() << " still running after " << seconds << " s";
+  }
+
+  Engine engine;
+  NetSystem* net = nullptr;
+};
+
+TEST(WebRequest, GetSendsHeadersAndEscapedQueryAndCallsBackOnTheMainThread) {
+  LoopbackServer server([](int socket, const HttpRequest&) { LoopbackServer::reply(socket, 200, "1.3"); });
+  NetWorld world;
+  const std::string url = buildUrl(server.url("/get_version.php"),
+                                   {{"package", "com.velkaro.rally"}, {"q", "a b&c=d/\xC3\xA9+?#"}});
+  EXPECT_EQ(url, server.url("/get_version.php?package=com.velkaro.rally&q=a%20b%26c%3Dd%2F%C3%A9%2B%3F%23"));
+  EXPECT_EQ(buildUrl("https://h/p?x=1", {{"y", "2"}}), "https://h/p?x=1&y=2");
+
+  auto request = WebRequest::get(url);
+  request->setRequestHeader("publisherID", "5f3a");
+  request->setRequestHeader("deviceId", "dev-1");
+  request->setRequestHeader("creative", "");
+  request->setRequestHeader("placementID", "9");
+  request->setRequestHeader("placementID", "4");  // replaces, keeps its place
+  int calls = 0;
+  std::thread::id callbackThread;
+  request->onComplete([&](WebRequest& done) {
+    ++calls;
+    callbackThread = std::this_thread::get_id();
+    EXPECT_EQ(done.text(), "1.3");
+  });
+  request->send();
+  EXPECT_FALSE(request->isDone());
+  world.runUntilDone(*request);
+
+  EXPECT_EQ(request->result(), WebResult::Success) << request->error();
+  EXPECT_EQ(request->responseCode(), 200);
+  EXPECT_EQ(request->text(), "1.3");
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(callbackThread, std::this_thread::get_id());
+  ASSERT_EQ(server.requests().size(), 1u);
+  const HttpRequest seen = server.requests()[0];
+  EXPECT_EQ(seen.method, "GET");
+  EXPECT_EQ(seen.target, "/get_version.php?package=com.velkaro.rally&q=a%20b%26c%3Dd%2F%C3%A9%2B%3F%23");
+  EXPECT_EQ(seen.headers.at("publisherID"), "5f3a");
+  EXPECT_EQ(seen.headers.at("deviceId"), "dev-1");
+  EXPECT_EQ(seen.headers.at("creative"), "");
+  EXPECT_EQ(seen.headers.at("placementID"), "4");
+  std::vector<std::string> ours;
+  for (const auto& name : seen.headerOrder)
+    if (name == "publisherID" || name == "deviceId" || name == "creative" || name == "placementID") ours.push_back(name);
+  EXPECT_EQ(ours, (std::vector<std::string>{"publisherID", "deviceId", "creative", "placementID"}));
+}
+
+TEST(WebRequest, PostSendsItsBodyAndAnErrorStatusIsAProtocolErrorWithItsBody) {
+  LoopbackServer server([](int socket, const HttpRequest& r) { LoopbackServer::reply(socket, 503, "busy:" + r.body); });
+  NetWorld world;
+  auto request = WebRequest::post(server.url("/api/app_statistics"), "action=click&proCode=7");
+  request->send();
+  world.runUntilDone(*request);
+  EXPECT_EQ(request->result(), WebResult::ProtocolError);
+  EXPECT_EQ(request->responseCode(), 503);
+  EXPECT_EQ(request->text(), "busy:action=click&proCode=7");
+  EXPECT_EQ(request->error(), "HTTP 503");
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].method, "POST");
+  EXPECT_EQ(server.requests()[0].headers.at("Content-Type"), "application/x-www-form-urlencoded");
+}
+
+TEST(WebRequest, ASilentServerTimesOutWithoutBlockingAFrame) {
+  LoopbackServer server([](int socket, const HttpRequest&) { LoopbackServer::holdUntilClosed(socket); });
+  NetConfig config;
+  config.timeoutSeconds = 0.3;
+  NetWorld world(config);
+  auto request = WebRequest::get(server.url("/api/app_get"));
+  request->send();
+  double longestFrame = 0;
+  const auto start = std::chrono::steady_clock::now();
+  while (!request->isDone() && std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+    const auto before = std::chrono::steady_clock::now();
+    world.engine.frame(1.0 / 60);
+    longestFrame = std::max(longestFrame, std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(request->isDone());
+  EXPECT_EQ(request->result(), WebResult::ConnectionError);
+  EXPECT_NE(request->error().find("Timeout"), std::string::npos) << request->error();
+  EXPECT_EQ(request->responseCode(), 0);
+  EXPECT_LT(longestFrame, 0.1) << "a frame waited on the network";
+}
+
+TEST(WebRequest, ABodyOverTheCapFailsWithoutBeingReadToTheEnd) {
+  constexpr size_t kStreamed = size_t(64) << 20;
+  std::atomic<size_t> sentBytes{0};
+  LoopbackServer server([&](int socket, const HttpRequest& r) {
+    if (r.target == "/declared") {
+      // The declared length alone is enough to refuse it.
+      LoopbackServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 5000000\r\nConnection: close\r\n\r\n");
+      return;
+    }
+    // No length: the reader has to count, and stop reading.
+    LoopbackServer::sendAll(socket, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+    const std::string chunk(64 * 1024, 'x');
+    while (sentBytes < kStreamed && LoopbackServer::sendAll(socket, chunk)) sentBytes += chunk.size();
+  });
+  NetConfig config;
+  config.maxBodyBytes = 1 << 20;
+  NetWorld world(config);
+  for (const char* path : {"/declared", "/streamed"}) {
+    SCOPED_TRACE(path);
+    auto request = WebRequest::get(server.url(path));
+    request->send();
+    world.runUntilDone(*request);
+    EXPECT_EQ(request->result(), WebResult::DataProcessingError) << request->error();
+    EXPECT_TRUE(request->text().empty());
+  }
+  EXPECT_LT(sentBytes.load(), kStreamed);
+}
+
+TEST(WebRequest, ARedirectIsNotFollowed) {
+  LoopbackServer server([&](int socket, const HttpRequest& r) {
+    if (r.target == "/moved") LoopbackServer::reply(socket, 302, "", "Location: /target\r\n");
+    else LoopbackServer::reply(socket, 200, "followed");
+  });
+  NetWorld world;
+  auto request = WebRequest::get(server.url("/moved"));
+  request->send();
+  world.runUntilDone(*request);
+  EXPECT_EQ(request->result(), WebResult::ProtocolError);
+  EXPECT_EQ(request->responseCode(), 302);
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST(WebRequest, AddressesOutsideThePolicyAreRefusedWithoutConnecting) {
+  LoopbackServer server([](int socket, const HttpRequest&) { LoopbackServer::reply(socket, 200, "reached"); });
+  const std::string port = std::to_string(server.port());
+  NetWorld world;
+  const std::vector<std::string> refused = {
+      "http://example.com/get_version.php",
+      "http://localhost.example:" + port + "/",
+      "http://127.0.0.1.example:" + port + "/",
+      "http://[::ffff:127.0.0.1]:" + port + "/",
+      "http://0.0.0.0:" + port + "/",  // reaches this machine, yet not a loopback address
+      "ftp://127.0.0.1:" + port + "/",
+      "file:///etc/passwd",
+      "127.0.0.1:" + port + "/no-scheme",
+      "not a url at all",
+  };
+  for (const std::string& url : refused) {
+    SCOPED_TRACE(url);
+    auto request = WebRequest::get(url);
+    bool called = false;
+    request->onComplete([&](WebRequest&) { called = true; });
+    request->send();
+    EXPECT_FALSE(request->isDone()) << "refusals are reported at the next poll, like any result";
+    world.engine.frame(1.0 / 60);
+    EXPECT_TRUE(called);
+    EXPECT_EQ(request->result(), WebResult::ConnectionError);
+    EXPECT_EQ(request->responseCode(), 0);
+  }
+  // A header that would smuggle another header in is refused too.
+  auto smuggler = WebRequest::get(server.url("/"));
+  smuggler->setRequestHeader("deviceId", "x\r\nX-Admin: 1");
+  smuggler->send();
+  world.runUntilDone(*smuggler);
+  EXPECT_EQ(smuggler->result(), WebResult::ConnectionError);
+  EXPECT_EQ(server.connections(), 0);
+
+  // The same server over loopback names is reachable.
+  for (const std::string& url : {server.url("/"), "http://localhost:" + port + "/"}) {
+    auto request = WebRequest::get(url);
+    request->send();
+    world.runUntilDone(*request);
+    EXPECT_EQ(request->text(), "reached") << url << ": " << request->error();
+  }
+}
+
+TEST(WebRequest, RunningRequestsAreCancelledWhenTheEngineGoesDownOrOnAbort) {
+  LoopbackServer server([](int socket, const HttpRequest&) { LoopbackServer::holdUntilClosed(socket); });
+  std::shared_ptr<WebRequest> kept, aborted;
+  bool called = false;
+  {
+    NetWorld world;
+    kept = WebRequest::get(server.url("/slow"));
+    kept->onComplete([&](WebRequest&) { called = true; });
+    kept->send();
+    aborted = WebRequest::get(server.url("/slow"));
+    aborted->onComplete([&](WebRequest&) { called = true; });
+    aborted->send();
+    world.engine.frame(1.0 / 60);
+    aborted->abort();
+    EXPECT_EQ(aborted->error(), "aborted");
+    EXPECT_EQ(world.net->runningCount(), 1u);
+  }
+  EXPECT_EQ(kept->result(), WebResult::ConnectionError);
+  EXPECT_EQ(kept->error(), "cancelled");
+  EXPECT_EQ(aborted->result(), WebResult::ConnectionError);
+  EXPECT_FALSE(called);
+  kept->abort();  // after the service is gone: nothing to do, nothing to crash
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(WebRequest, TextureDownloadDecodesAGoodPictureAndRefusesHostileOnes) {
+  PixelImage image{3, 2, {}};
+  for (int i = 0; i < 6; ++i) image.rgba.insert(image.rgba.end(), {std::uint8_t(i * 40), 10, 200, 255});
+  const auto dir = std::filesystem::temp_directory_path() / ("velkaro-net-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(writePng(dir / "good.png", image));
+  std::map<std::string, std::string> bodies = {{"/good.png", readFile(dir / "good.png")},
+                                               {"/text.png", "<html>not a picture</html>"}};
+  std::filesystem::remove_all(dir);
+  // Same header, claiming 100000 x 100000 pixels.
+  std::string giant = bodies["/good.png"];
+  for (int i : {16, 20}) giant.replace(size_t(i), 4, std::string("\x00\x01\x86\xA0", 4));
+  bodies["/giant.png"] = giant;
+  bodies["/truncated.png"] = bodies["/good.png"].substr(0, 40);
+  for (const auto& entry : std::filesystem::directory_iterator(VELKARO_FIXTURES "/pictures"))
+    bodies["/fixture-" + entry.path().filename().string()] = readFile(entry.path());
+  ASSERT_GE(bodies.size(), 6u) << "the hostile pictures are missing";
+
+  LoopbackServer server([&](int socket, const HttpRequest& r) { LoopbackServer::reply(socket, 200, bodies.at(r.target)); });
+  NetWorld world;
+  for (const auto& [path, body] : bodies) {
+    SCOPED_TRACE(path);
+    auto request = WebRequest::getTexture(server.url(path));
+    request->send();
+    world.runUntilDone(*request);
+    if (path == "/good.png") {
+      ASSERT_EQ(request->result(), WebResult::Success) << request->error();
+      ASSERT_TRUE(request->texture());
+      EXPECT_EQ(request->texture()->width(), 3);
+      EXPECT_EQ(request->texture()->height(), 2);
+      EXPECT_EQ(request->texture()->pixel(1, 1), image.pixel(1, 0));  // stored bottom row first
+    } else {
+      EXPECT_EQ(request->result(), WebResult::DataProcessingError);
+      EXPECT_FALSE(request->texture());
+    }
+  }
+}
+
+TEST(NetSettings, TheNetSectionFillsTheConfig) {
+  SettingsSchema schema;
+  declareNetSettings(schema);
+  Settings settings = Settings::fromDefaults(schema);
+  const NetConfig defaults = netConfigFromSettings(settings);
+  EXPECT_EQ(defaults.connectTimeoutSeconds, 5.0);
+  EXPECT_EQ(defaults.timeoutSeconds, 15.0);
+  EXPECT_EQ(defaults.maxBodyBytes, 4194304u);
+  EXPECT_EQ(defaults.storeHost.rfind("https://", 0), 0u);
+  ASSERT_FALSE(settings.set("net.max_body", int64_t(1024)));
+  ASSERT_FALSE(settings.set("net.version_host", std::string("http://127.0.0.1:8080")));
+  const NetConfig changed = netConfigFromSettings(settings);
+  EXPECT_EQ(changed.maxBodyBytes, 1024u);
+  EXPECT_EQ(changed.versionHost, "http://127.0.0.1:8080");
+}
+
+}  // namespace
+}  // namespace engine
