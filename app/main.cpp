@@ -1,11 +1,15 @@
 // velkaro: the game's program. The engine's runner does the work; the game plugs in its settings,
 // its scene table and its process-wide values.
 #include "engine/app/runner.h"
+#include "engine/platform/settings.h"
+#include "game/race/vehicle/vehicle_settings.h"
 #include "game/scenes/scene_table.h"
 #include "game/state/process_values.h"
 
 int main(int argc, char** argv) {
   engine::app::GameHooks hooks;
+  hooks.declareSettings = &game::declareVehicleSettings;
+  hooks.applySettings = [](const engine::Settings& settings) { game::applyVehicleSettings(settings); };
   hooks.registerScenes = &game::registerGameScenes;
   hooks.resetProcessValues = &game::resetProcessWideValues;
   hooks.firstScene = game::kStartupScene;

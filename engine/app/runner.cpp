@@ -19,6 +19,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
 #include "engine/input/input_system.h"
+#include "engine/nav/navigation.h"
 #include "engine/net/net_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/application.h"
@@ -30,6 +31,7 @@
 #include "engine/prefs/prefs_command.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
+#include "engine/services/services.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine::app {
@@ -190,6 +192,7 @@ int run(int argc, char** argv, const GameHooks& hooks) {
   declareRenderSettings(schema);
   declareUiSettings(schema);
   declareNetSettings(schema);
+  declareServicesSettings(schema);
   if (hooks.declareSettings) hooks.declareSettings(schema);
   const std::filesystem::path configFile = line.configFile ? *line.configFile : std::string(defaultConfigFile);
   SettingsLoadResult loaded = Settings::load(schema, configFile);
@@ -199,6 +202,7 @@ int run(int argc, char** argv, const GameHooks& hooks) {
   }
   Settings settings = std::move(loaded.settings);
   initLogging(settings.getString("log.level"));
+  if (hooks.applySettings) hooks.applySettings(settings);
   if (line.version) {
     std::cout << settings.getString("app.version") << "\n";
     return 0;
@@ -239,6 +243,8 @@ int run(int argc, char** argv, const GameHooks& hooks) {
   engine.addService(std::make_unique<UiSystem>(uiSettingsFrom(settings)));
   engine.addService(std::make_unique<PhysicsWorld>());
   engine.addService(std::make_unique<NetSystem>(netConfigFromSettings(settings)));
+  engine.addService(std::make_unique<NavigationSystem>());
+  engine.addService(std::make_unique<ServicesSystem>(servicesSettingsFrom(settings)));
   engine.addService(std::make_unique<AudioSystem>(audioOptionsFromSettings(settings, line.headless)));
   const RenderQuality quality = parseRenderQuality(settings.getString("render.quality"));
   std::unique_ptr<Renderer> renderer = window ? Renderer::createGl(*window, quality)

@@ -8,6 +8,7 @@
 
 namespace engine {
 class SceneManager;
+class Settings;
 class SettingsSchema;
 }  // namespace engine
 
@@ -15,6 +16,7 @@ namespace engine::app {
 
 struct GameHooks {
   std::function<void(SettingsSchema&)> declareSettings;  // the game's own settings sections
+  std::function<void(const Settings&)> applySettings;    // once they are read
   std::function<void(SceneManager&)> registerScenes;     // the scene table
   std::function<void()> resetProcessValues;              // before a game starts
   int firstScene = 0;

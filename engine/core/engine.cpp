@@ -47,11 +47,15 @@ Engine& Engine::current() {
 
 Engine* Engine::currentOrNull() { return currentEngine; }
 
+Engine::Scope::Scope(Engine& engine) : saved_(currentEngine) { currentEngine = &engine; }
+Engine::Scope::~Scope() { currentEngine = saved_; }
+
 std::int64_t Engine::frameIndex() const { return time_->frameIndex(); }
 
 void Engine::frame(double seconds) { frameMicros(std::int64_t(std::llround(seconds * 1e6))); }
 
 void Engine::frameMicros(std::int64_t micros) {
+  Scope current(*this);
   time_->beginFrame(micros);
   for (EngineSystem* s : systems_) s->pollInput();
   runPendingStarts();
@@ -231,6 +235,7 @@ GameObject* Engine::instantiate(const GameObject& original, Vector3 position, Qu
 }
 
 void Engine::applicationPause(bool paused) {
+  Scope current(*this);
   paused_ = paused;
   for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i)
     if (Behaviour* b = behaviours_[i]; b && b->isActiveAndEnabled()) b->onApplicationPause(paused);
@@ -238,12 +243,14 @@ void Engine::applicationPause(bool paused) {
 }
 
 void Engine::applicationFocus(bool focused) {
+  Scope current(*this);
   focused_ = focused;
   for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i)
     if (Behaviour* b = behaviours_[i]; b && b->isActiveAndEnabled()) b->onApplicationFocus(focused);
 }
 
 void Engine::applicationQuit() {
+  Scope current(*this);
   if (quitDispatched_) return;
   quitDispatched_ = true;
   for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i)

@@ -68,6 +68,18 @@ public:
   // The engine of this thread; asserts when there is none.
   static Engine& current();
   static Engine* currentOrNull();
+  // Makes an engine current while it lives: its frames, scene loads and application events run
+  // in it even when other engines are alive (the last one made is current otherwise).
+  class Scope {
+  public:
+    explicit Scope(Engine& engine);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+  private:
+    Engine* saved_;
+  };
 
   const EngineConfig& config() const { return config_; }
   TimeState& time() { return *time_; }

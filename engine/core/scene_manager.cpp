@@ -90,6 +90,7 @@ std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(std::string_view na
 }
 
 void SceneManager::loadSceneNow(int buildIndex) {
+  Engine::Scope current(engine_);
   loadScene(buildIndex);
   if (pending_) {
     activate(build(*entry(buildIndex)));

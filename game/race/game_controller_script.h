@@ -5,6 +5,10 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 
+namespace engine {
+class Slider;
+}
+
 namespace game {
 
 class GameControllerScript : public engine::Behaviour {
@@ -23,6 +27,13 @@ public:
 
   // Back to the values a new process starts with.
   static void resetProcessWideValues();
+
+  // Read and called by the cars (their race hooks).
+  float topspeed = 0;  // latest speed at or above 100 km/h
+  engine::Ref<engine::Slider> slidergo;  // the nitro gauge, 0..100
+  float nitroGauge() const;  // 0 without a gauge
+  void slider();  // a nitro pick-up fills the gauge
+  void onnitroReleaseqev();  // the nitro button's release
 };
 
 }  // namespace game

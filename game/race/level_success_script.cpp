@@ -18,6 +18,7 @@ VELKARO_REGISTER(LevelSuccessScript) {
   r.value("game_succed", &LevelSuccessScript::game_succed);
   r.value("game_failed", &LevelSuccessScript::game_failed);
   r.value("start_varible", &LevelSuccessScript::start_varible);
+  r.field("totalGetCheckPoints", &LevelSuccessScript::totalGetCheckPoints);
 }
 
 }  // namespace game

@@ -20,6 +20,8 @@ public:
 
   // Back to the values a new process starts with.
   static void resetProcessWideValues();
+
+  int totalGetCheckPoints = 0;  // checkpoints the player's car collected (the cars count them)
 };
 
 }  // namespace game

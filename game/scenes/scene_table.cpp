@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "game/scenes/showcase.h"
+#include "game/scenes/testyard.h"
 
 namespace game {
 
@@ -18,6 +19,7 @@ void registerGameScenes(engine::SceneManager& scenes) {
   scenes.registerScene(kRaceScene, "race", [](engine::Scene&) { placeholder("GameController"); });
   scenes.registerScene(kDuelScene, "duel", [](engine::Scene&) { placeholder("GameController"); });
   registerShowcaseScene(scenes);
+  registerTestyardScene(scenes);
 }
 
 }  // namespace game

@@ -208,3 +208,24 @@ TEST_F(LifecycleTest, QueriesSkipInactiveUnlessAsked) {
   EXPECT_EQ(b->getComponentInChildren<Recorder>(), nullptr);
   EXPECT_NE(b->getComponentInChildren<Recorder>(true), nullptr);
 }
+
+TEST(Engines, TheEngineWhoseFrameRunsIsCurrent) {
+  Engine first;
+  Engine second;
+  struct Probe : Behaviour {
+    VELKARO_COMPONENT(Probe)
+  public:
+    Probe() = default;
+    Probe(const Probe&) = default;
+    Engine* seen = nullptr;
+    void update() override { seen = &Engine::current(); }
+  };
+  EXPECT_EQ(&Engine::current(), &second);
+  Probe* probe = nullptr;
+  first.scenes().registerScene(0, "s", [&](Scene&) { probe = GameObject::create("p")->addComponent<Probe>(); });
+  first.scenes().loadSceneNow(0);
+  first.frame(0.02);
+  ASSERT_TRUE(probe);
+  EXPECT_EQ(probe->seen, &first);
+  EXPECT_EQ(&Engine::current(), &second) << "after the frame the last made engine is current again";
+}

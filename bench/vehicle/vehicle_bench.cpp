@@ -1,0 +1,196 @@
+// One 50 Hz frame with one physics step for 1, 6 and 17 full cars (CarController with its four
+// CarWheels, the scene's skid marks, the car sounds on the null audio backend) driving circles on
+// the physics benchmark's 513 x 513 heightfield, against that benchmark's ray-cast vehicle
+// baseline with the same count, interleaved. Prints the medians, their ratio, the 99th
+// percentile and the scaling t(17) / (17 t(1)).
+//
+//   bench_vehicle                      timings
+//   bench_vehicle --steps cars 17 500  500 steps only, for: valgrind --tool=callgrind --instr-atstart=no
+#include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "bench/physics/bench_scene.h"
+#include "bench/physics/raycast_vehicle_baseline.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/engine.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/prefs/prefs.h"
+#include "game/race/vehicle/car_controller.h"
+#include "game/race/vehicle/ground_materials.h"
+#include "game/race/vehicle/vehicle_settings.h"
+#include "game/world/car_model.h"
+#include "tests/engine/physics/physics_test_support.h"
+
+namespace bench {
+namespace {
+
+constexpr float kStep = 0.02f;
+constexpr int kWarmUpSteps = 400;  // past the start hold (released at 5 s) and up to speed
+const engine::Vector3 kTerrainOrigin{-512, -30, -512};
+
+const engine::TerrainData& terrain() {
+  static const auto data = engine::testing::makeHills(513, {1024, 60, 1024}, 0.4f);
+  return *data;
+}
+
+// One engine for every count (game code finds its engine as the thread's current one, so the
+// counts cannot each have their own): 17 cars, of which the first `cars` are active.
+class CarWorld {
+public:
+  explicit CarWorld(int cars = 17) {
+    game::VehicleSettings::instance().controllerType = game::ControllerType::Custom;
+    engine_.addService(std::make_unique<engine::PrefsService>(engine::PrefStore::inMemory()));
+    engine_.addService(std::make_unique<engine::PhysicsWorld>());
+    engine_.addService(std::make_unique<engine::AudioSystem>(engine::AudioOptions{engine::AudioOutput::Null, "", 48000}));
+    engine::Prefs::setFloat("SoundVol", 1);
+    engine::GameObject* ground = engine::GameObject::create("Terrain");
+    ground->transform()->setPosition(kTerrainOrigin);
+    ground->addComponent<engine::TerrainCollider>(std::shared_ptr<const engine::TerrainData>(&terrain(), [](auto*) {}))
+        ->setMaterial(game::GroundMaterials::terrain());
+    int i = 0;
+    for (const StartPose& pose : startPoses(terrain(), kTerrainOrigin, cars)) {
+      game::CarModelOptions o;
+      o.name = "Car " + std::to_string(i);
+      o.player = i++ == 0;
+      o.position = pose.position;
+      o.rotation = engine::Quaternion::euler(0, pose.headingRadians * 57.29578f, 0);
+      auto* car = game::buildCar(o)->getComponent<game::CarController>();
+      car->maxspeed = 60;  // circles of their own, like the rigs
+      car->gasInput = 0.6f;
+      car->steerInput = 0.4f;
+      cars_.push_back(car);
+    }
+  }
+  void step(float) { engine_.frame(kStep); }
+  void use(int cars) {
+    for (std::size_t i = 0; i < cars_.size(); ++i) cars_[i]->gameObject()->setActive(int(i) < cars);
+    active_ = cars;
+  }
+  float averageSpeed() const {
+    float sum = 0;
+    for (int i = 0; i < active_; ++i) sum += cars_[std::size_t(i)]->rigid()->velocity().magnitude();
+    return sum / float(active_);
+  }
+
+private:
+  engine::Engine engine_;
+  std::vector<game::CarController*> cars_;
+  int active_ = 17;
+};
+
+struct BaselineScene : RaycastVehicleWorld {
+  explicit BaselineScene(int cars) : RaycastVehicleWorld(terrain(), kTerrainOrigin, cars) {}
+};
+
+std::unique_ptr<CarWorld> carWorld;
+
+template <class World>
+World& scene(int cars) {
+  if constexpr (std::is_same_v<World, CarWorld>) {
+    auto& world = carWorld;
+    if (!world) {
+      world = std::make_unique<CarWorld>(17);
+      for (int i = 0; i < kWarmUpSteps; ++i) world->step(kStep);
+    }
+    world->use(cars);
+    return *world;
+  }
+  static std::map<int, std::unique_ptr<World>> scenes;
+  auto& s = scenes[cars];
+  if (!s) {
+    s = std::make_unique<World>(cars);
+    for (int i = 0; i < kWarmUpSteps; ++i) s->step(kStep);
+  }
+  return *s;
+}
+
+std::map<std::string, std::vector<double>> stepTimes;
+
+template <class World>
+void stepBenchmark(benchmark::State& state, const char* kind) {
+  const int cars = int(state.range(0));
+  World& world = scene<World>(cars);
+  std::vector<double>& times = stepTimes[std::string(kind) + "/" + std::to_string(cars)];
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    world.step(kStep);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    times.push_back(seconds * 1e6);
+  }
+  state.counters["cars"] = cars;
+  state.counters["speed_m_s"] = world.averageSpeed();
+}
+
+void BM_FullCars(benchmark::State& s) { stepBenchmark<CarWorld>(s, "cars"); }
+void BM_RaycastVehicle(benchmark::State& s) { stepBenchmark<BaselineScene>(s, "baseline"); }
+BENCHMARK(BM_FullCars)->Arg(1)->Arg(6)->Arg(17)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaycastVehicle)->Arg(1)->Arg(6)->Arg(17)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+void printSummary() {
+  std::printf("\n%-6s %12s %12s %8s %12s %12s\n", "cars", "cars us", "baseline us", "ratio", "cars p99", "base p99");
+  double one = 0;
+  for (int cars : {1, 6, 17}) {
+    const auto& o = stepTimes["cars/" + std::to_string(cars)];
+    const auto& b = stepTimes["baseline/" + std::to_string(cars)];
+    const double om = percentile(o, 0.5), bm = percentile(b, 0.5);
+    if (cars == 1) one = om;
+    std::printf("%-6d %12.2f %12.2f %8.2f %12.2f %12.2f\n", cars, om, bm, bm > 0 ? om / bm : 0, percentile(o, 0.99),
+                percentile(b, 0.99));
+    if (cars == 17 && one > 0) std::printf("scaling t(17) / (17 t(1)): %.2f; per car-step at 17: %.2f us\n", om / (17 * one), om / 17);
+  }
+}
+
+template <class World>
+int countSteps(int cars, int steps) {
+  World& world = scene<World>(cars);
+  CALLGRIND_START_INSTRUMENTATION;
+  for (int i = 0; i < steps; ++i) world.step(kStep);
+  CALLGRIND_STOP_INSTRUMENTATION;
+  std::printf("%d steps of %d cars done (speed %.1f m/s)\n", steps, cars, double(world.averageSpeed()));
+  carWorld.reset();
+  return 0;
+}
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--steps") == 0) {
+    const int cars = std::atoi(argv[3]), steps = std::atoi(argv[4]);
+    return std::strcmp(argv[2], "cars") == 0 ? bench::countSteps<bench::CarWorld>(cars, steps)
+                                            : bench::countSteps<bench::BaselineScene>(cars, steps);
+  }
+  std::vector<char*> args(argv, argv + argc);
+  std::string reps = "--benchmark_repetitions=10", interleave = "--benchmark_enable_random_interleaving=true",
+              minTime = "--benchmark_min_time=0.1", aggregates = "--benchmark_report_aggregates_only=true";
+  for (std::string* a : {&reps, &interleave, &minTime, &aggregates}) {
+    const std::string key = a->substr(0, a->find('='));
+    if (std::none_of(argv + 1, argv + argc, [&](const char* x) { return std::strncmp(x, key.c_str(), key.size()) == 0; }))
+      args.push_back(a->data());
+  }
+  int count = int(args.size());
+  benchmark::Initialize(&count, args.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  bench::printSummary();
+  bench::carWorld.reset();  // before the process-wide assets its objects share
+  return 0;
+}

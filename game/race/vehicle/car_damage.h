@@ -1,0 +1,40 @@
+// Dents and repair of a car's body meshes as plain vertex arithmetic. A hit moves every vertex
+// within damageRadius (0.5) of a contact along the hit direction, more near the contact, with a
+// little scatter (randomizeVertices / 500), and never further than maximumDamage (0.5) from where
+// it started. A repair eases every vertex back at twice its distance per second.
+#pragma once
+
+#include <vector>
+
+#include "engine/math/random.h"
+#include "engine/math/vector.h"
+
+namespace game {
+
+struct DentParams {
+  float damageRadius = 0.5f;
+  float randomizeVertices = 1.0f;
+  float maximumDamage = 0.5f;  // 0 or less: no limit
+};
+
+// How hard a hit is: its velocity without the part along the car's up axis, and how squarely
+// that meets the contact (c near 0 for a glancing hit).
+struct HitStrength {
+  engine::Vector3 velocity;
+  float c = 0;
+};
+HitStrength measureHit(engine::Vector3 relativeVelocity, engine::Vector3 up, engine::Vector3 contactNormal);
+
+// One mesh's vertices dented for contact points given in the mesh's own space.
+void dentVertices(std::vector<engine::Vector3>& vertices, const std::vector<engine::Vector3>& original,
+                  const std::vector<engine::Vector3>& localContacts, engine::Vector3 localVector, float c,
+                  const DentParams& params, engine::Random& random);
+
+// One frame of repair; true when every vertex is within minimumDistance of its start.
+bool repairVertices(std::vector<engine::Vector3>& vertices, const std::vector<engine::Vector3>& original,
+                    float frameSeconds, float minimumDistance);
+
+// Of sparkle emitters in list order (true = still playing): how many at the front to start.
+int sparklesToStart(const std::vector<bool>& playing);
+
+}  // namespace game
