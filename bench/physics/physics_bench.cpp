@@ -5,8 +5,6 @@
 //
 //   bench_physics                       timings (interleaved repetitions)
 //   bench_physics --steps ours 17 500   500 steps only, for: valgrind --tool=callgrind --instr-atstart=no
-#include <benchmark/benchmark.h>
-#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +15,7 @@
 #include <string>
 
 #include "bench/physics/bench_scene.h"
+#include "bench/physics/step_bench.h"
 #include "bench/physics/raycast_vehicle_baseline.h"
 #include "engine/core/engine.h"
 #include "engine/physics/physics_world.h"
@@ -25,7 +24,6 @@
 namespace bench {
 namespace {
 
-constexpr float kStep = 0.02f;
 constexpr int kWarmUpSteps = 150;
 const engine::Vector3 kTerrainOrigin{-512, -30, -512};
 
@@ -80,35 +78,10 @@ struct BaselineScene : RaycastVehicleWorld {
   explicit BaselineScene(int cars) : RaycastVehicleWorld(terrain(), kTerrainOrigin, cars) {}
 };
 
-std::map<std::string, std::vector<double>> stepTimes;  // microseconds, by benchmark name and count
-
-template <class World>
-void stepBenchmark(benchmark::State& state, const char* kind) {
-  const int cars = int(state.range(0));
-  World& world = scene<World>(cars);
-  std::vector<double>& times = stepTimes[std::string(kind) + "/" + std::to_string(cars)];
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    world.step(kStep);
-    const auto end = std::chrono::steady_clock::now();
-    const double seconds = std::chrono::duration<double>(end - start).count();
-    state.SetIterationTime(seconds);
-    times.push_back(seconds * 1e6);
-  }
-  state.counters["cars"] = cars;
-  state.counters["speed_m_s"] = world.averageSpeed();
-}
-
-void BM_WheelColliders(benchmark::State& s) { stepBenchmark<OurScene>(s, "ours"); }
-void BM_RaycastVehicle(benchmark::State& s) { stepBenchmark<BaselineScene>(s, "baseline"); }
+void BM_WheelColliders(benchmark::State& s) { stepBenchmark<OurScene, scene<OurScene>>(s, "ours"); }
+void BM_RaycastVehicle(benchmark::State& s) { stepBenchmark<BaselineScene, scene<BaselineScene>>(s, "baseline"); }
 BENCHMARK(BM_WheelColliders)->Arg(1)->Arg(6)->Arg(17)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaycastVehicle)->Arg(1)->Arg(6)->Arg(17)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5))];
-}
 
 void printSummary() {
   std::printf("\n%-6s %12s %12s %8s %12s %12s %10s\n", "cars", "ours us", "baseline us", "ratio", "ours p99",
@@ -127,39 +100,16 @@ void printSummary() {
   }
 }
 
-// A fixed number of steps with callgrind's collection on around them only.
-template <class World>
-int countSteps(int cars, int steps) {
-  World& world = scene<World>(cars);
-  CALLGRIND_START_INSTRUMENTATION;
-  for (int i = 0; i < steps; ++i) world.step(kStep);
-  CALLGRIND_STOP_INSTRUMENTATION;
-  std::printf("%d steps of %d cars done (speed %.1f m/s)\n", steps, cars, double(world.averageSpeed()));
-  return 0;
-}
-
 }  // namespace
 }  // namespace bench
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--steps") == 0) {
     const int cars = std::atoi(argv[3]), steps = std::atoi(argv[4]);
-    return std::strcmp(argv[2], "ours") == 0 ? bench::countSteps<bench::OurScene>(cars, steps)
-                                            : bench::countSteps<bench::BaselineScene>(cars, steps);
+    return std::strcmp(argv[2], "ours") == 0 ? bench::countSteps(bench::scene<bench::OurScene>(cars), cars, steps)
+                                            : bench::countSteps(bench::scene<bench::BaselineScene>(cars), cars, steps);
   }
-  // Interleaved repetitions by default: the machine's noise falls on both sides alike.
-  std::vector<char*> args(argv, argv + argc);
-  std::string reps = "--benchmark_repetitions=12", interleave = "--benchmark_enable_random_interleaving=true",
-              minTime = "--benchmark_min_time=0.1", aggregates = "--benchmark_report_aggregates_only=true";
-  for (std::string* a : {&reps, &interleave, &minTime, &aggregates}) {
-    const std::string key = a->substr(0, a->find('='));
-    if (std::none_of(argv + 1, argv + argc, [&](const char* x) { return std::strncmp(x, key.c_str(), key.size()) == 0; }))
-      args.push_back(a->data());
-  }
-  int count = int(args.size());
-  benchmark::Initialize(&count, args.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  bench::runInterleaved(argc, argv, 12);
   bench::printSummary();
   return 0;
 }
