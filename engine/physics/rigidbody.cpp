@@ -107,30 +107,31 @@ void Rigidbody::movePosition(Vector3 position) {
   if (!state_) return transform()->setPosition(position);
   btTransform target = state_->hasKinematicTarget ? state_->kinematicTarget : state_->objectFrame();
   target.setOrigin(toBt(position));
-  if (p_.isKinematic) {
-    state_->kinematicTarget = target;
-    state_->hasKinematicTarget = true;
-  } else {
-    state_->setObjectFrame(target, true);
-    state_->body->activate(true);
-    transform()->setPosition(position);
-    state_->seenVersion = transform()->version();
-  }
+  if (!moveTo(target)) return;
+  transform()->setPosition(position);
+  state_->seenVersion = transform()->version();
 }
 
 void Rigidbody::moveRotation(Quaternion rotation) {
   if (!state_) return transform()->setRotation(rotation);
   btTransform target = state_->hasKinematicTarget ? state_->kinematicTarget : state_->objectFrame();
   target.setRotation(toBt(rotation.normalized()));
+  if (!moveTo(target)) return;
+  transform()->setRotation(rotation);
+  state_->seenVersion = transform()->version();
+}
+
+// A kinematic body goes there in the next step (false); a dynamic one is placed now (true) and its
+// caller moves the transform with it.
+bool Rigidbody::moveTo(const btTransform& target) {
   if (p_.isKinematic) {
     state_->kinematicTarget = target;
     state_->hasKinematicTarget = true;
-  } else {
-    state_->setObjectFrame(target, true);
-    state_->body->activate(true);
-    transform()->setRotation(rotation);
-    state_->seenVersion = transform()->version();
+    return false;
   }
+  state_->setObjectFrame(target, true);
+  state_->body->activate(true);
+  return true;
 }
 
 void Rigidbody::addForce(Vector3 force, ForceMode mode) {

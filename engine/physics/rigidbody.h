@@ -10,6 +10,8 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 
+class btTransform;
+
 namespace engine {
 
 class PhysicsWorld;
@@ -109,6 +111,7 @@ protected:
 private:
   friend class PhysicsWorld;
   friend struct detail::BodyState;
+  bool moveTo(const btTransform& target);
   struct Params {
     float mass = 1.0f;
     float drag = 0.0f;
