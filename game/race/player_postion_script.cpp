@@ -13,6 +13,7 @@ void PlayerPostionScript::resetProcessWideValues() {
 }
 
 VELKARO_REGISTER(PlayerPostionScript) {
+  r.field("PlayerPostion", &PlayerPostionScript::PlayerPostion);
   r.value("posinstance", &PlayerPostionScript::posinstance);
   r.value("nearMissCount", &PlayerPostionScript::nearMissCount);
 }

@@ -13,6 +13,8 @@ public:
   PlayerPostionScript() = default;
   PlayerPostionScript(const PlayerPostionScript&) = default;
 
+  int PlayerPostion = 0;  // the player's place, 1 = first; 0 until the first ranking
+
   // Process-wide values.
   static engine::Ref<PlayerPostionScript> posinstance;  // the standings component of the current race
   static int nearMissCount;  // near misses in this race

@@ -6,6 +6,7 @@
 #include "game/menus/buttons_script.h"
 #include "game/menus/level_loader.h"
 #include "game/race/game_controller_script.h"
+#include "game/race/player_postion_script.h"
 #include "game/state/process_values.h"
 
 using namespace game;
@@ -60,4 +61,17 @@ TEST(ProcessValues, SurviveSceneLoadsAndInstancesReadNullOnceGone) {
   EXPECT_EQ(LevelLoader::WhichScene, "Level");
   resetProcessWideValues();
   EXPECT_EQ(LevelLoader::WhichScene, "Main");
+}
+
+TEST(ProcessValues, ComponentFieldsReadOnTheFirstActiveComponent) {
+  engine::Engine engine;
+  engine::GameObject* old = engine::GameObject::create("old standings");
+  old->addComponent<game::PlayerPostionScript>()->PlayerPostion = 5;
+  old->setActive(false);
+  engine::GameObject::create("standings")->addComponent<game::PlayerPostionScript>()->PlayerPostion = 2;
+  const engine::ClassInfo* cls = engine::registry().findClass("PlayerPostionScript");
+  const engine::FieldInfo* place = engine::registry().findField("PlayerPostionScript.PlayerPostion");
+  ASSERT_TRUE(cls && place);
+  EXPECT_FALSE(place->processWide);
+  EXPECT_EQ(place->get(engine::firstComponentOfClass(*cls)).asInt(), 2);
 }
