@@ -7,11 +7,19 @@
 
 #include "engine/core/terrain_data.h"
 #include "engine/math/vector.h"
+#include "tests/engine/physics/physics_test_support.h"
 
 namespace bench {
 
 inline constexpr float kDriveTorque = 250;  // N m on every wheel
 inline constexpr float kSteerDegrees = 12;
+inline const engine::Vector3 kTerrainOrigin{-512, -30, -512};
+
+// The 513 x 513 hills every step benchmark drives on, made once.
+inline const engine::TerrainData& terrain() {
+  static const auto data = engine::testing::makeHills(513, {1024, 60, 1024}, 0.4f);
+  return *data;
+}
 
 struct StartPose {
   engine::Vector3 position;  // the body's centre

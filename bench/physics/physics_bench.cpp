@@ -25,13 +25,6 @@ namespace bench {
 namespace {
 
 constexpr int kWarmUpSteps = 150;
-const engine::Vector3 kTerrainOrigin{-512, -30, -512};
-
-const engine::TerrainData& terrain() {
-  static const auto data = engine::testing::makeHills(513, {1024, 60, 1024}, 0.4f);
-  return *data;
-}
-
 // Our engine with its physics world, a terrain object and the test rigs.
 class OurWorld {
 public:

@@ -35,13 +35,6 @@ namespace bench {
 namespace {
 
 constexpr int kWarmUpSteps = 400;  // past the start hold (released at 5 s) and up to speed
-const engine::Vector3 kTerrainOrigin{-512, -30, -512};
-
-const engine::TerrainData& terrain() {
-  static const auto data = engine::testing::makeHills(513, {1024, 60, 1024}, 0.4f);
-  return *data;
-}
-
 // One engine for every count (game code finds its engine as the thread's current one, so the
 // counts cannot each have their own): 17 cars, of which the first `cars` are active.
 class CarWorld {

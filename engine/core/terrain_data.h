@@ -21,6 +21,20 @@ struct TerrainData {
   int alphamapLayers = 0;           // ground textures
   std::vector<float> alphamaps;     // [(z * res + x) * layers + layer]
 
+  // Sizes the heightmap and fills it from height01(x, z), the height as 0..1 of size.y at a local
+  // position (0..size.x, 0..size.z).
+  template <class HeightAt>
+  void fillHeights(int resolution, Vector3 terrainSize, HeightAt&& height01) {
+    heightmapResolution = resolution;
+    size = terrainSize;
+    heights.resize(std::size_t(resolution) * std::size_t(resolution));
+    const float last = float(resolution - 1);
+    for (int z = 0; z < resolution; ++z)
+      for (int x = 0; x < resolution; ++x)
+        heights[std::size_t(z) * std::size_t(resolution) + std::size_t(x)] =
+            height01(float(x) / last * size.x, float(z) / last * size.z);
+  }
+
   float heightAt(int x, int z) const { return heights[std::size_t(z) * std::size_t(heightmapResolution) + std::size_t(x)]; }
   float weightAt(int x, int z, int layer) const {
     return alphamaps[(std::size_t(z) * std::size_t(alphamapResolution) + std::size_t(x)) * std::size_t(alphamapLayers) +

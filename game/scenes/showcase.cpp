@@ -46,13 +46,8 @@ float groundY(float x, float z) { return terrainHeight(x, z) * kTerrainHeight - 
 
 std::shared_ptr<TerrainData> makeTerrain() {
   auto d = std::make_shared<TerrainData>();
-  d->heightmapResolution = 257;
-  d->size = {kTerrainSize, kTerrainHeight, kTerrainSize};
-  const int res = d->heightmapResolution;
-  d->heights.resize(std::size_t(res) * std::size_t(res));
-  auto world = [&](int i) { return float(i) / float(res - 1) * kTerrainSize - kTerrainSize / 2; };
-  for (int z = 0; z < res; ++z)
-    for (int x = 0; x < res; ++x) d->heights[std::size_t(z) * std::size_t(res) + std::size_t(x)] = terrainHeight(world(x), world(z));
+  d->fillHeights(257, {kTerrainSize, kTerrainHeight, kTerrainSize},
+                 [](float x, float z) { return terrainHeight(x - kTerrainSize / 2, z - kTerrainSize / 2); });
 
   // Grass, dirt along the road, a sandy patch, rock on the steep and high ground.
   d->alphamapResolution = 256;

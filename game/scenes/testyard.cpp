@@ -128,14 +128,9 @@ float hillHeight(float x, float z) {
 
 std::shared_ptr<TerrainData> makeTerrain() {
   auto d = std::make_shared<TerrainData>();
-  d->heightmapResolution = 257;
-  d->size = {kTerrainSize, kTerrainHeight, kTerrainSize};
-  const int res = d->heightmapResolution;
-  d->heights.resize(std::size_t(res) * std::size_t(res));
-  auto world = [&](int i) { return float(i) / float(res - 1) * kTerrainSize - kTerrainSize / 2; };
-  for (int z = 0; z < res; ++z)
-    for (int x = 0; x < res; ++x)
-      d->heights[std::size_t(z) * std::size_t(res) + std::size_t(x)] = hillHeight(world(x), world(z)) / kTerrainHeight;
+  d->fillHeights(257, {kTerrainSize, kTerrainHeight, kTerrainSize}, [](float x, float z) {
+    return hillHeight(x - kTerrainSize / 2, z - kTerrainSize / 2) / kTerrainHeight;
+  });
   // Texture 0 grass, 1 sand in patches.
   d->alphamapResolution = 128;
   d->alphamapLayers = 2;
