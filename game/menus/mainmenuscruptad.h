@@ -1,9 +1,9 @@
 // Mainmenuscruptad: the main menu of the menu scene.
-// Holds the process-wide values it owns (class-wide members, never saved; reset only as the game says).
 #pragma once
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "game/state/process_values.h"
 
 namespace game {
 
@@ -14,13 +14,10 @@ public:
   Mainmenuscruptad(const Mainmenuscruptad&) = default;
 
   // Process-wide values.
-  static bool levelSelection;  // the menu scene opens on the track selection
-  static bool isStoreSelection;  // the garage is open
-  static bool IsversionOpen;  // the update dialog is open
-  static engine::Ref<Mainmenuscruptad> instance;  // the main menu of the menu scene
-
-  // Back to the values a new process starts with.
-  static void resetProcessWideValues();
+  VELKARO_PROCESS_VALUE(Mainmenuscruptad, bool, levelSelection, false);  // the menu scene opens on the track selection
+  VELKARO_PROCESS_VALUE(Mainmenuscruptad, bool, isStoreSelection, false);  // the garage is open
+  VELKARO_PROCESS_VALUE(Mainmenuscruptad, bool, IsversionOpen, false);  // the update dialog is open
+  VELKARO_PROCESS_VALUE(Mainmenuscruptad, engine::Ref<Mainmenuscruptad>, instance);  // the main menu of the menu scene
 };
 
 }  // namespace game
