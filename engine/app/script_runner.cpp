@@ -311,17 +311,18 @@ struct ScriptRunner::Impl {
   void print(const json& what) {
     if (!what.is_object()) fail("print takes an object of sections");
     static constexpr std::string_view kOrder[] = {"prefs", "values", "active", "text", "poses", "sounds", "scene"};
-    for (auto& [section, arg] : what.items()) {
-      bool builtIn = std::find(std::begin(kOrder), std::end(kOrder), section) != std::end(kOrder) && section != "sounds";
-      if (!builtIn && !prints.contains(section)) fail("unknown print section \"" + section + "\"");
-    }
+    auto documented = [](std::string_view section) {
+      return std::find(std::begin(kOrder), std::end(kOrder), section) != std::end(kOrder);
+    };
+    for (auto& [section, arg] : what.items())
+      if (!prints.contains(section) && (!documented(section) || section == "sounds"))
+        fail("unknown print section \"" + section + "\"");
     PrintJson line = PrintJson::object();
     line["step"] = stepNumber;
     for (std::string_view section : kOrder)
       if (auto it = what.find(std::string(section)); it != what.end()) line[it.key()] = printSection(it.key(), *it);
     for (auto& [section, arg] : what.items())
-      if (std::find(std::begin(kOrder), std::end(kOrder), section) == std::end(kOrder))
-        line[section] = printSection(section, arg);
+      if (!documented(section)) line[section] = printSection(section, arg);
     writeLine(line);
   }
 

@@ -200,7 +200,8 @@ public:
   ClassRegistrar& field(std::string_view name, T C::*member) {
     static_assert(std::is_base_of_v<Object, C>, "field(): only objects have per-object fields; "
                                                 "a settings asset registers value() with C::instance()");
-    return add(name, detail::fieldAt<T>(false, [member](Object* self) -> T& { return static_cast<C*>(self)->*member; }));
+    return add(name,
+               detail::fieldAt<T>(false, [member](Object* self) -> T& { return static_cast<C*>(self)->*member; }));
   }
   template <class R, class... A>
   ClassRegistrar& op(std::string_view name, R (C::*method)(A...)) {

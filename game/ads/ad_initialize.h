@@ -14,7 +14,8 @@ public:
   adInitialize(const adInitialize&) = default;
 
   // Process-wide values.
-  VELKARO_PROCESS_VALUE(adInitialize, bool, initializeOnce, true);  // the ad networks have not been initialised yet in this process
+  // The ad networks have not been initialised yet in this process
+  VELKARO_PROCESS_VALUE(adInitialize, bool, initializeOnce, true);
 };
 
 }  // namespace game

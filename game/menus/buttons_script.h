@@ -15,8 +15,10 @@ public:
 
   // Process-wide values.
   VELKARO_PROCESS_VALUE(ButtonsScript, int, Levels, 0);  // track index within the mode, 0-based
-  VELKARO_PROCESS_VALUE(ButtonsScript, int, indexvalue, 0);  // driving control mode: 0 buttons, 1 tilt, 2 steering wheel
-  VELKARO_PROCESS_VALUE(ButtonsScript, engine::Ref<ButtonsScript>, instance);  // the button handler of the current scene
+  // Driving control mode: 0 buttons, 1 tilt, 2 steering wheel
+  VELKARO_PROCESS_VALUE(ButtonsScript, int, indexvalue, 0);
+  // The button handler of the current scene
+  VELKARO_PROCESS_VALUE(ButtonsScript, engine::Ref<ButtonsScript>, instance);
 };
 
 }  // namespace game

@@ -16,7 +16,8 @@ public:
   LevelLoader(const LevelLoader&) = default;
 
   // Process-wide values.
-  VELKARO_PROCESS_VALUE(LevelLoader, std::string, WhichScene, "Main");  // where the menu scene opens: "Main" or "Level"
+  // Where the menu scene opens: "Main" or "Level"
+  VELKARO_PROCESS_VALUE(LevelLoader, std::string, WhichScene, "Main");
 };
 
 }  // namespace game

@@ -14,7 +14,8 @@ public:
   loadMainMenuScript(const loadMainMenuScript&) = default;
 
   // Process-wide values.
-  VELKARO_PROCESS_VALUE(loadMainMenuScript, bool, startScene, false);  // the start-up scene may count down and load the menu scene
+  // The start-up scene may count down and load the menu scene
+  VELKARO_PROCESS_VALUE(loadMainMenuScript, bool, startScene, false);
 };
 
 }  // namespace game

@@ -14,10 +14,12 @@ public:
   Mainmenuscruptad(const Mainmenuscruptad&) = default;
 
   // Process-wide values.
-  VELKARO_PROCESS_VALUE(Mainmenuscruptad, bool, levelSelection, false);  // the menu scene opens on the track selection
+  // The menu scene opens on the track selection
+  VELKARO_PROCESS_VALUE(Mainmenuscruptad, bool, levelSelection, false);
   VELKARO_PROCESS_VALUE(Mainmenuscruptad, bool, isStoreSelection, false);  // the garage is open
   VELKARO_PROCESS_VALUE(Mainmenuscruptad, bool, IsversionOpen, false);  // the update dialog is open
-  VELKARO_PROCESS_VALUE(Mainmenuscruptad, engine::Ref<Mainmenuscruptad>, instance);  // the main menu of the menu scene
+  // The main menu of the menu scene
+  VELKARO_PROCESS_VALUE(Mainmenuscruptad, engine::Ref<Mainmenuscruptad>, instance);
 };
 
 }  // namespace game

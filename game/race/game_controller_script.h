@@ -18,8 +18,10 @@ public:
   GameControllerScript(const GameControllerScript&) = default;
 
   // Process-wide values.
-  VELKARO_PROCESS_VALUE(GameControllerScript, int, whichlevel, 0);  // race mode: 1 classic, 2 elimination, 3 checkpoint, 4 duel
-  VELKARO_PROCESS_VALUE(GameControllerScript, engine::Ref<GameControllerScript>, instance);  // the race controller of the current race scene
+  // Race mode: 1 classic, 2 elimination, 3 checkpoint, 4 duel
+  VELKARO_PROCESS_VALUE(GameControllerScript, int, whichlevel, 0);
+  // The race controller of the current race scene
+  VELKARO_PROCESS_VALUE(GameControllerScript, engine::Ref<GameControllerScript>, instance);
   VELKARO_PROCESS_VALUE(GameControllerScript, float, timeLeft, 120.0f);  // race clock, seconds
   VELKARO_PROCESS_VALUE(GameControllerScript, bool, time_decrement, false);  // the clock counts
   VELKARO_PROCESS_VALUE(GameControllerScript, bool, nitropickup, false);  // a nitro pick-up was collected

@@ -16,7 +16,8 @@ public:
   int PlayerPostion = 0;  // the player's place, 1 = first; 0 until the first ranking
 
   // Process-wide values.
-  VELKARO_PROCESS_VALUE(PlayerPostionScript, engine::Ref<PlayerPostionScript>, posinstance);  // the standings component of the current race
+  // The standings component of the current race
+  VELKARO_PROCESS_VALUE(PlayerPostionScript, engine::Ref<PlayerPostionScript>, posinstance);
   VELKARO_PROCESS_VALUE(PlayerPostionScript, int, nearMissCount, 0);  // near misses in this race
 };
 

@@ -125,7 +125,8 @@ TEST_F(ScriptTest, PrintLinesKeepTheDocumentedOrder) {
 }
 
 TEST_F(ScriptTest, VectorsObjectsAndResultsPassAsJson) {
-  ASSERT_FALSE(run(R"([{"set": ["Counter.target", {"object": "Canvas/ResultPanel"}]}, {"set": ["Counter.aim", [1, 2.5, 3]]},
+  ASSERT_FALSE(run(R"([{"set": ["Counter.target", {"object": "Canvas/ResultPanel"}]},
+                       {"set": ["Counter.aim", [1, 2.5, 3]]},
                        {"call": "Counter.Twice", "args": [[1, 2, 3]], "print": true},
                        {"print": {"values": ["Counter.target", "Counter.aim"]}},
                        {"set": ["Counter.target", null]}, {"print": {"values": ["Counter.target"]}}])"));
@@ -164,9 +165,10 @@ TEST_F(ScriptTest, PlacePutsAnObjectAndItsBodyThereAtRest) {
   json pose = json::parse(crateLine)["poses"]["Crate"];
   EXPECT_EQ(pose["position"], json::parse("[10.0, 5.0, -20.0]"));
   EXPECT_NEAR(pose["euler"][1].get<double>(), 90, 1e-3);
-  EXPECT_EQ(json::parse(carLine)["poses"]["Player"]["position"], json::parse("[4.0, 0.0, 0.0]")) << "a tag, as in prints";
-  for (const char* bad : {R"([{"place": ["Nowhere", [0, 0, 0], [0, 0, 0]]}])", R"([{"place": ["Crate", [0, 0], [0, 0, 0]]}])",
-                          R"([{"place": ["Crate", [0, 0, 0]]}])"})
+  EXPECT_EQ(json::parse(carLine)["poses"]["Player"]["position"], json::parse("[4.0, 0.0, 0.0]"))
+      << "a tag, as in prints";
+  for (const char* bad : {R"([{"place": ["Nowhere", [0, 0, 0], [0, 0, 0]]}])",
+                          R"([{"place": ["Crate", [0, 0], [0, 0, 0]]}])", R"([{"place": ["Crate", [0, 0, 0]]}])"})
     EXPECT_TRUE(run(bad)) << bad;
 }
 

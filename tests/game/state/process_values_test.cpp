@@ -102,7 +102,8 @@ TEST(ProcessValues, TheResetPutsEveryOneBack) {
     ASSERT_NE(asJson(f->get(nullptr)), initial) << name;
   }
   resetProcessWideValues();
-  for (const auto& [name, initial] : kInitial) EXPECT_EQ(asJson(engine::registry().findField(name)->get(nullptr)), initial) << name;
+  for (const auto& [name, initial] : kInitial)
+    EXPECT_EQ(asJson(engine::registry().findField(name)->get(nullptr)), initial) << name;
 }
 
 TEST(ProcessValues, SurviveSceneLoadsAndInstancesReadNullOnceGone) {
