@@ -8,8 +8,10 @@
 //    {"call": "TerrainSurface.GetTextureMix", "args": [[60, 0, 120]], "print": true},
 //    {"print": {"prefs": ["coins"], "values": ["CarController.currentGear"], "scene": true}}]
 //
-// A script error (bad JSON, unknown operation, class, operation or value, a step's path that names
-// no object, wrong argument types) stops the run with the step number and the reason.
+// Values print and are written as JSON: [x, y, z] for a vector, a path for an object, a record as a
+// JSON object (docs/automation.md). A script error (bad JSON, unknown operation, class, operation or
+// value, a step's path that names no object, wrong argument types, a value that does not fit) stops
+// the run with the step number and the reason.
 #pragma once
 
 #include <functional>
