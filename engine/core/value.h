@@ -179,68 +179,32 @@ struct ValueTraits<T> {
   }
 };
 
-namespace detail {
-template <std::size_t N>
-Value numbers(const float (&f)[N]) {
-  ValueList list;
-  for (float x : f) list.push_back(x);
-  return list;
-}
-// The numbers of a list of exactly N of them.
-template <std::size_t N>
-bool numbersFrom(const Value& v, float (&out)[N]) {
-  if (v.type() != ValueType::List || v.asList().size() != N) return false;
-  for (std::size_t i = 0; i < N; ++i) {
-    if (!v.asList()[i].isNumber()) return false;
-    out[i] = v.asList()[i].asFloat();
+// A small vector of floats travels as a list of its numbers, in member order.
+template <class T, auto... members>
+struct NumbersTraits {
+  static constexpr ValueType type = ValueType::List;
+  static Value toValue(const T& t) { return ValueList{Value(t.*members)...}; }
+  static bool fromValue(const Value& v, T& out) {
+    if (v.type() != ValueType::List || v.asList().size() != sizeof...(members)) return false;
+    for (const Value& x : v.asList())
+      if (!x.isNumber()) return false;
+    std::size_t i = 0;
+    ((out.*members = v.asList()[i++].asFloat()), ...);
+    return true;
   }
-  return true;
-}
-}  // namespace detail
+};
 
-template <> struct ValueTraits<Vector2> {
-  static constexpr ValueType type = ValueType::List;
+template <> struct ValueTraits<Vector2> : NumbersTraits<Vector2, &Vector2::x, &Vector2::y> {
   static std::string expected() { return "[x, y]"; }
-  static Value toValue(Vector2 a) { return detail::numbers({a.x, a.y}); }
-  static bool fromValue(const Value& v, Vector2& out) {
-    float f[2];
-    if (!detail::numbersFrom(v, f)) return false;
-    out = {f[0], f[1]};
-    return true;
-  }
 };
-template <> struct ValueTraits<Vector3> {
-  static constexpr ValueType type = ValueType::List;
+template <> struct ValueTraits<Vector3> : NumbersTraits<Vector3, &Vector3::x, &Vector3::y, &Vector3::z> {
   static std::string expected() { return "[x, y, z]"; }
-  static Value toValue(Vector3 a) { return detail::numbers({a.x, a.y, a.z}); }
-  static bool fromValue(const Value& v, Vector3& out) {
-    float f[3];
-    if (!detail::numbersFrom(v, f)) return false;
-    out = {f[0], f[1], f[2]};
-    return true;
-  }
 };
-template <> struct ValueTraits<Vector4> {
-  static constexpr ValueType type = ValueType::List;
+template <> struct ValueTraits<Vector4> : NumbersTraits<Vector4, &Vector4::x, &Vector4::y, &Vector4::z, &Vector4::w> {
   static std::string expected() { return "[x, y, z, w]"; }
-  static Value toValue(Vector4 a) { return detail::numbers({a.x, a.y, a.z, a.w}); }
-  static bool fromValue(const Value& v, Vector4& out) {
-    float f[4];
-    if (!detail::numbersFrom(v, f)) return false;
-    out = {f[0], f[1], f[2], f[3]};
-    return true;
-  }
 };
-template <> struct ValueTraits<Color> {
-  static constexpr ValueType type = ValueType::List;
+template <> struct ValueTraits<Color> : NumbersTraits<Color, &Color::r, &Color::g, &Color::b, &Color::a> {
   static std::string expected() { return "[r, g, b, a]"; }
-  static Value toValue(Color c) { return detail::numbers({c.r, c.g, c.b, c.a}); }
-  static bool fromValue(const Value& v, Color& out) {
-    float f[4];
-    if (!detail::numbersFrom(v, f)) return false;
-    out = {f[0], f[1], f[2], f[3]};
-    return true;
-  }
 };
 // A rotation travels as its Euler angles, degrees.
 template <> struct ValueTraits<Quaternion> {
