@@ -12,8 +12,8 @@
 //   }
 //
 // Members, arguments and results of any type with ValueTraits (value.h) pass by name: numbers,
-// flags, texts, objects, vectors, rotations, lists, curves, records. A member whose type is
-// read-only by name (an asset) registers read-only. A field or operation of a component class acts
+// flags, texts, objects, vectors, rotations, lists, curves, assets, records. A member whose type is
+// read-only by name (a template) registers read-only. A field or operation of a component class acts
 // on one component: the caller picks it (a binding's target), or scripts take the first active
 // component of the class.
 #pragma once

@@ -6,7 +6,7 @@
 //   Quaternion                -> [ex, ey, ez]        its Euler angles in degrees
 //   std::vector<float>        -> [36.7, 73.3, ...]
 //   Ref<CarWheel>, Transform* -> the object          (scripts print its path from the scene root)
-//   std::shared_ptr<clip>     -> "engine_on"         an asset by its name; read-only
+//   std::shared_ptr<clip>     -> "engine_on"         an asset by its name (assetsByName)
 //   WheelFrictionCurve        -> {"extremumSlip": 0.2, ...}   a record (RecordTraits below)
 //   an enum                   -> its number          (RWD is 1)
 //
@@ -14,6 +14,7 @@
 #pragma once
 
 #include <concepts>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,7 +93,7 @@ inline Value::Value(ValueRecord record) : v_(std::move(record)) {}
 //   static std::string expected();                 what a caller passes ("[x, y, z]"), for messages
 //   static Value toValue(const T&);
 //   static bool fromValue(const Value&, T& out);   false when the value does not fit; absent for
-//                                                  kinds that are read-only by name (assets)
+//                                                  kinds that are read-only by name (templates)
 template <class T> struct ValueTraits;
 
 template <class T>
@@ -264,20 +265,37 @@ struct ValueTraits<Ref<T>> {
   }
 };
 
-// An asset held by pointer (a clip, a material, a texture): its name, null when unset.
+// Where the assets of type T are found by name when a member is written (the game's clips and
+// ground materials); while unset, no asset of T is known by name.
+template <class T>
+std::function<std::shared_ptr<T>(std::string_view name)>& assetsByName() {
+  static std::function<std::shared_ptr<T>(std::string_view)> find;
+  return find;
+}
+
+// An asset held by pointer (a clip, a material, a texture): its name, null when unset; written by
+// the name of a known asset.
 template <class T>
 concept NamedAsset = requires(const T& t) { std::string(t.name()); } || requires(const T& t) { std::string(t.name); };
 template <class T>
   requires NamedAsset<T>
 struct ValueTraits<std::shared_ptr<T>> {
   static constexpr ValueType type = ValueType::Text;
-  static std::string expected() { return "an asset's name"; }
+  static std::string expected() { return "the name of a known asset, or null"; }
   static Value toValue(const std::shared_ptr<T>& asset) {
     if (!asset) return {};
     if constexpr (requires { std::string(asset->name()); })
       return std::string(asset->name());
     else
       return std::string(asset->name);
+  }
+  static bool fromValue(const Value& v, std::shared_ptr<T>& out) {
+    if (v.isNone()) return out.reset(), true;
+    if (v.type() != ValueType::Text || !assetsByName<T>()) return false;
+    std::shared_ptr<T> asset = assetsByName<T>()(v.asText());
+    if (!asset) return false;
+    out = std::move(asset);
+    return true;
   }
 };
 

@@ -82,6 +82,12 @@ GroundMaterials& GroundMaterials::instance() {
 }
 
 VELKARO_REGISTER(GroundMaterials) {
+  engine::assetsByName<const engine::PhysicMaterial>() = [](std::string_view name) -> engine::PhysicMaterialPtr {
+    using G = GroundMaterials;
+    for (const engine::PhysicMaterialPtr* m : {&G::asphalt(), &G::grass(), &G::sand(), &G::terrain()})
+      if ((*m)->name == name) return *m;
+    return nullptr;
+  };
   r.value("frictions", &GroundMaterials::frictions);
   r.value("useTerrainSplatMapForGroundFrictions", &GroundMaterials::useTerrainSplatMapForGroundFrictions);
   r.value("terrainPhysicMaterial", &GroundMaterials::terrainPhysicMaterial);

@@ -70,6 +70,12 @@ VehicleSettings& VehicleSettings::instance() {
 }
 
 VELKARO_REGISTER(VehicleSettings) {
+  // The game's clips are the built-in ones: a clip member is written by its name.
+  engine::assetsByName<engine::AudioClip>() = [](std::string_view name) -> ClipPtr {
+    for (const engine::BuiltinClipInfo& clip : engine::builtinClips())
+      if (clip.name == name) return engine::builtinClip(name);
+    return nullptr;
+  };
   r.value("fixedTimeStep", &VehicleSettings::fixedTimeStep);
   r.value("maxAngularVelocity", &VehicleSettings::maxAngularVelocity);
   r.value("behaviorType", &VehicleSettings::behaviorType);

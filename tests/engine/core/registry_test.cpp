@@ -157,10 +157,18 @@ TEST(Registry, MembersOfEveryKindWriteAndReadBack) {
     EXPECT_EQ(show(f->get(rig)), c.reads ? c.reads : before) << c.member << " = " << show(c.written);
   }
   EXPECT_FLOAT_EQ(rig->curve.evaluate(0.5f), 0.5f) << "the keys make the curve";
-  // Assets read by name, null when unset, and are not written by name.
+  // Assets read by name, null when unset, and are written by the name of an asset the game knows.
+  const FieldInfo* silence = registry().findField("Rig.silence");
   EXPECT_EQ(show(registry().findField("Rig.sound")->get(rig)), "beep");
-  EXPECT_EQ(show(registry().findField("Rig.silence")->get(rig)), "null");
-  EXPECT_FALSE(registry().findField("Rig.sound")->writable);
+  EXPECT_EQ(show(silence->get(rig)), "null");
+  EXPECT_FALSE(silence->set(rig, "beep")) << "no sounds are known by name yet";
+  assetsByName<Sound>() = [known = rig->sound](std::string_view name) { return name == "beep" ? known : nullptr; };
+  EXPECT_FALSE(silence->set(rig, "boop"));
+  EXPECT_TRUE(silence->set(rig, "beep"));
+  EXPECT_EQ(rig->silence, rig->sound);
+  EXPECT_TRUE(silence->set(rig, Value()));
+  EXPECT_FALSE(rig->silence);
+  assetsByName<Sound>() = nullptr;
 }
 
 TEST(Registry, OperationsTakeAndReturnVectorsAndRecords) {

@@ -363,6 +363,21 @@ TEST_F(NamesTest, FewerGearsByNameChangeTheGearbox) {
   EXPECT_EQ(highestGear, 2);
 }
 
+TEST_F(NamesTest, ClipsAndGroundMaterialsAreWrittenByName) {
+  auto lines = run(R"([{"set": ["CarController.engineClipOn", "engine_idle"]},
+                       {"set": ["VehicleSettings.brakeClip", "skid"]},
+                       {"set": ["GroundMaterials.frictions", [{"groundMaterial": "Sand", "damp": 2}]]},
+                       {"print": {"values": ["CarController.engineClipOn", "VehicleSettings.brakeClip",
+                                             "GroundMaterials.frictions"]}}])");
+  ASSERT_FALSE(error) << error->reason;
+  const json& values = lines.at(0)["values"];
+  EXPECT_EQ(values["CarController.engineClipOn"], "engine_idle");
+  EXPECT_EQ(values["VehicleSettings.brakeClip"], "skid");
+  EXPECT_EQ(values["GroundMaterials.frictions"].size(), 1u);
+  EXPECT_EQ(values["GroundMaterials.frictions"][0]["groundMaterial"], "Sand");
+  EXPECT_EQ(GroundMaterials::instance().frictions[0].groundMaterial, GroundMaterials::sand());
+}
+
 TEST_F(NamesTest, UnknownNamesAndMisfitsAreScriptErrors) {
   const char* scripts[] = {
       R"([{"print": {"values": ["CarController.noSuchMember"]}}])",
@@ -370,7 +385,8 @@ TEST_F(NamesTest, UnknownNamesAndMisfitsAreScriptErrors) {
       R"([{"call": "CarController.ChangeGear", "args": [1]}])",
       R"([{"set": ["ChaseCamera.targetPosition", [1, 2]]}])",
       R"([{"set": ["CarController.COM", "Car/COM"]}])",
-      R"([{"set": ["CarController.engineClipOn", "engine_off"]}])",
+      R"([{"set": ["CarController.engineClipOn", "no_such_clip"]}])",
+      R"([{"set": ["VehicleSettings.skidmarksManager", "Skidmarks"]}])",  // templates are read-only
       R"([{"call": "SkidmarksManager.AddSkidMark", "args": [[0, 0], [0, 1, 0], 1, -1]}])",
       R"([{"call": "CarWheel.SetFrictionCurves", "args": [{"grip": 1}, 0.2, 1, 0.8, 0.75]}])",
   };
