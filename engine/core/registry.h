@@ -256,7 +256,7 @@ bool registerClass(std::string_view name, void (*fill)(ClassRegistrar<C>&)) {
   static void velkaroRegister_##Class([[maybe_unused]] ::engine::ClassRegistrar<Class>& r)
 
 // A list of calls set in scene data, like a button's click list. Each binding names an operation
-// ("ButtonsScript.LoadLevl") on a target with a fixed argument; listeners added at run time follow.
+// ("ChaseCamera.ChangeCamera") on a target with a fixed argument; listeners added at run time follow.
 class Callbacks {
 public:
   void add(Ref<Object> target, std::string operation, Value argument = {});
