@@ -192,6 +192,7 @@ int run(int argc, char** argv, const GameHooks& hooks) {
   declareRenderSettings(schema);
   declareUiSettings(schema);
   declareNetSettings(schema);
+  declareNavSettings(schema);
   declareServicesSettings(schema);
   if (hooks.declareSettings) hooks.declareSettings(schema);
   const std::filesystem::path configFile = line.configFile ? *line.configFile : std::string(defaultConfigFile);
@@ -243,7 +244,7 @@ int run(int argc, char** argv, const GameHooks& hooks) {
   engine.addService(std::make_unique<UiSystem>(uiSettingsFrom(settings)));
   engine.addService(std::make_unique<PhysicsWorld>());
   engine.addService(std::make_unique<NetSystem>(netConfigFromSettings(settings)));
-  engine.addService(std::make_unique<NavigationSystem>());
+  engine.addService(std::make_unique<NavigationSystem>(navConfigFromSettings(settings, dataDir)));
   engine.addService(std::make_unique<ServicesSystem>(servicesSettingsFrom(settings)));
   engine.addService(std::make_unique<AudioSystem>(audioOptionsFromSettings(settings, line.headless)));
   const RenderQuality quality = parseRenderQuality(settings.getString("render.quality"));
