@@ -114,9 +114,11 @@ bool BuildJob::assemble(const TileLayout& layout, std::vector<TileData>& tiles) 
     r.tileSecondsTotal += t.seconds;
     r.slowestTileSeconds = std::max(r.slowestTileSeconds, t.seconds);
     if (!t.data) continue;
-    // Before Detour links the tile to its neighbours inside the same bytes.
+    // Before Detour links the tile to its neighbours inside the same bytes; then where it went.
     r.digest = hashBytes(t.data, std::size_t(t.size), r.digest);
-    if (dtStatusFailed(built->addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) return false;
+    dtTileRef ref = 0;
+    if (dtStatusFailed(built->addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, &ref))) return false;
+    r.digest = hashBytes(&ref, sizeof(ref), r.digest);
     t.data = nullptr;  // the mesh owns it now
     r.tilesWithMesh += 1;
     r.polygons += t.polygons;

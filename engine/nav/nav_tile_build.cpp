@@ -1,5 +1,6 @@
 // One tile of the Recast pipeline: rasterise the geometry under the tile and its border into
-// voxels, keep what an agent can stand on, take out excluded volumes, carve regions, trace
+// voxels, keep what an agent can stand on, take out excluded volumes, carve regions (by layers:
+// near the speed of monotone regions on open terrain, with better shaped polygons), trace
 // contours, make polygons with height detail, and pack them for Detour. Tiles share nothing but
 // the read-only input, so any number build at once.
 #include <DetourNavMeshBuilder.h>
@@ -30,7 +31,6 @@ using RecastPtr = std::unique_ptr<T, RecastFree>;
 
 constexpr int maxVertsPerPoly = 6;
 constexpr float regionMinSizeCells = 8.0f;  // islands smaller than 8 x 8 cells go
-constexpr float regionMergeSizeCells = 20.0f;
 constexpr float edgeMaxLength = 12.0f;        // metres
 constexpr float edgeMaxError = 1.3f;          // cells
 constexpr float detailSampleDistance = 6.0f;  // cells
@@ -51,7 +51,6 @@ rcConfig configFor(const NavBuildSettings& s) {
   cfg.maxEdgeLen = int(edgeMaxLength / cfg.cs);
   cfg.maxSimplificationError = edgeMaxError;
   cfg.minRegionArea = int(regionMinSizeCells * regionMinSizeCells);
-  cfg.mergeRegionArea = int(regionMergeSizeCells * regionMergeSizeCells);
   cfg.maxVertsPerPoly = maxVertsPerPoly;
   cfg.detailSampleDist = detailSampleDistance * cfg.cs;
   cfg.detailSampleMaxError = detailSampleMaxError * cfg.ch;
@@ -278,8 +277,8 @@ TileData buildTile(const BuildInput& input, const TileLayout& layout, int tileX,
       rcMarkConvexPolyArea(&ctx, v.footprint.data(), int(v.footprint.size() / 3), cfg.bmin[1] - 1.0f, v.top,
                            RC_NULL_AREA, *chf);
   }
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
-      !rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) ||
+      !rcBuildLayerRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea))
     return fail("building regions failed");
 
   RecastPtr<rcContourSet> contours(rcAllocContourSet());

@@ -139,8 +139,8 @@ struct NavigationSystem::Impl {
     submitDestination(agent, halfExtents);
   }
 
-  // Slides the agent along the mesh to its transform, taking the transform's motion as its velocity
-  // so that other agents see where it really goes.
+  // Slides the agent along the mesh to its transform; a following agent takes the transform's
+  // motion as its velocity, so that other agents see where it really goes.
   void follow(NavMeshAgent& agent, float dt, Vector3 halfExtents) {
     NavMeshAgent::State& st = agent.state();
     dtCrowdAgent* ag = crowd->getEditableAgent(st.crowdIndex);
@@ -159,7 +159,8 @@ struct NavigationSystem::Impl {
     dtVcopy(ag->npos, ag->corridor.getPos());
     st.followedPosition = vec(ag->npos);
     st.writtenPosition = wanted;
-    if (dt > 0.0f) {
+    // A moving agent put elsewhere keeps its own velocity: the move was no motion of its own.
+    if (!agent.updatePosition && dt > 0.0f) {
       const Vector3 moved = (vec(ag->npos) - before) * (1.0f / dt);
       dtVcopy(ag->vel, data(moved));
     }
