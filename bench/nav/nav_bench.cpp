@@ -94,6 +94,20 @@ void printBuild(const char* name, const Build& b) {
               r.threads, 1e3 * r.tileSecondsTotal / std::max(1, tiles), 1e3 * r.slowestTileSeconds);
 }
 
+// The mesh is the map's: across it along the straight road, not in the lake, not up the mesa's wall.
+void checkMesh(const engine::NavigationSystem& nav) {
+  engine::NavPath path;
+  engine::NavHit hit;
+  const auto ground = [](float x, float z) { return engine::Vector3{x, groundHeight(x, z), z}; };
+  const bool across = nav.calculatePath(ground(110, 750), ground(1390, 750), path) &&
+                      path.status == engine::NavPathStatus::Complete;
+  const bool lake = nav.samplePosition(ground(kLake.x, kLake.z), 2, hit);
+  const float wall = kMesa.radius + 6;  // halfway up
+  const bool mesaWall = nav.samplePosition(ground(kMesa.x + wall, kMesa.z), 1, hit);
+  std::printf("checks: across the map %s (%.0f m), lake %s, mesa wall %s\n", across ? "complete" : "FAILED",
+              path.length(), lake ? "WALKABLE" : "left out", mesaWall ? "WALKABLE" : "left out");
+}
+
 int run(bool quick) {
   engine::Engine engine;
   auto& nav = engine.addService(std::make_unique<engine::NavigationSystem>());
@@ -125,6 +139,7 @@ int run(bool quick) {
               "building %.3f ms\n",
               1e3 * median(gather), 1e3 * median(apply), 1e3 * median(waiting));
   if (last.report.digest != lastSingle.report.digest) std::printf("MISMATCH: the thread count changed the mesh\n");
+  checkMesh(nav);
 
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "velkaro-bench-nav";
   std::filesystem::remove_all(dir);

@@ -64,53 +64,128 @@ bool overlapsXZ(const float* lo, const float* hi, const float* bmin, const float
   return lo[0] <= bmax[0] && hi[0] >= bmin[0] && lo[2] <= bmax[2] && hi[2] >= bmin[2];
 }
 
-// Scratch arrays of one tile's rasterisation.
+// One mesh's triangles under a tile, with their areas.
 struct Triangles {
-  std::vector<float> vertices;
   std::vector<int> indices;
   std::vector<unsigned char> areas;
-  void clear() {
-    vertices.clear();
-    indices.clear();
-    areas.clear();
-  }
 };
 
-void addTriangle(Triangles& out, int a, int b, int c, float minUpY, unsigned char area) {
-  const float* v = out.vertices.data();
-  out.indices.insert(out.indices.end(), {a, b, c});
-  out.areas.push_back(triangleArea(&v[a * 3], &v[b * 3], &v[c * 3], minUpY, area));
-}
+// A terrain straight into voxel columns: each column takes the span from the lowest to the highest
+// ground over its cell (at the cell's corners and the terrain's vertices inside it), walkable
+// when a terrain triangle under its centre or a corner is. That is what rasterising the
+// terrain's triangles gives, at a fraction of the cost; it needs no triangles at all.
+class GridColumns {
+public:
+  GridColumns(const Grid& g, float minUpY) : g_(g), last_(g.resolution - 1), minUpY_(minUpY) {}
 
-// The grid cells under [bmin, bmax], two triangles each.
-void gridTriangles(const Grid& g, const float* bmin, const float* bmax, float minUpY, Triangles& out) {
-  const int last = g.resolution - 1;
-  const auto index = [last](float offset, float step, bool up) {
-    const float f = up ? std::ceil(offset / step) : std::floor(offset / step);
-    return int(std::clamp(f, 0.0f, float(last)));
-  };
-  const int x0 = index(bmin[0] - g.origin[0], g.stepX, false), x1 = index(bmax[0] - g.origin[0], g.stepX, true);
-  const int z0 = index(bmin[2] - g.origin[2], g.stepZ, false), z1 = index(bmax[2] - g.origin[2], g.stepZ, true);
-  if (x1 <= x0 || z1 <= z0) return;
-  out.clear();
-  const int columns = x1 - x0 + 1;
-  for (int z = z0; z <= z1; ++z)
-    for (int x = x0; x <= x1; ++x)
-      out.vertices.insert(out.vertices.end(),
-                          {g.origin[0] + float(x) * g.stepX,
-                           g.origin[1] + g.heights[std::size_t(z) * std::size_t(g.resolution) + std::size_t(x)],
-                           g.origin[2] + float(z) * g.stepZ});
-  for (int z = 0; z < z1 - z0; ++z)
-    for (int x = 0; x < columns - 1; ++x) {
-      const int i = z * columns + x;
-      addTriangle(out, i, i + columns, i + 1, minUpY, g.area);
-      addTriangle(out, i + 1, i + columns, i + columns + 1, minUpY, g.area);
+  bool rasterise(rcContext& ctx, rcHeightfield& hf, int flagMergeThr) {
+    const float cs = hf.cs, ich = 1.0f / hf.ch;
+    const float extentX = g_.stepX * float(last_), extentZ = g_.stepZ * float(last_);
+    // Cells of the heightfield that the terrain reaches.
+    const auto cells = [&](int k, float extent, int count, int& c0, int& c1) {
+      c0 = std::max(0, int(std::floor((g_.origin[k] - hf.bmin[k]) / cs)));
+      c1 = std::min(count - 1, int(std::ceil((g_.origin[k] + extent - hf.bmin[k]) / cs)) - 1);
+      return c0 <= c1;
+    };
+    int cx0, cx1, cz0, cz1;
+    if (!cells(0, extentX, hf.width, cx0, cx1) || !cells(2, extentZ, hf.height, cz0, cz1)) return true;
+    const int cornersX = cx1 - cx0 + 2, cornersZ = cz1 - cz0 + 2;
+    const auto cornerX = [&](int i) { return std::clamp(hf.bmin[0] + float(cx0 + i) * cs - g_.origin[0], 0.0f, extentX); };
+    const auto cornerZ = [&](int j) { return std::clamp(hf.bmin[2] + float(cz0 + j) * cs - g_.origin[2], 0.0f, extentZ); };
+
+    corner_.resize(std::size_t(cornersX) * std::size_t(cornersZ));
+    cornerWalkable_.resize(corner_.size());
+    for (int j = 0; j < cornersZ; ++j)
+      for (int i = 0; i < cornersX; ++i) {
+        const std::size_t at = std::size_t(j) * std::size_t(cornersX) + std::size_t(i);
+        corner_[at] = height(cornerX(i), cornerZ(j), cornerWalkable_[at]);
+      }
+    const int cellsX = cornersX - 1, cellsZ = cornersZ - 1;
+    low_.resize(std::size_t(cellsX) * std::size_t(cellsZ));
+    high_.resize(low_.size());
+    for (int j = 0; j < cellsZ; ++j)
+      for (int i = 0; i < cellsX; ++i) {
+        const std::size_t c = std::size_t(j) * std::size_t(cornersX) + std::size_t(i);
+        const float h[4] = {corner_[c], corner_[c + 1], corner_[c + std::size_t(cornersX)],
+                            corner_[c + std::size_t(cornersX) + 1]};
+        low_[std::size_t(j) * std::size_t(cellsX) + std::size_t(i)] = std::min({h[0], h[1], h[2], h[3]});
+        high_[std::size_t(j) * std::size_t(cellsX) + std::size_t(i)] = std::max({h[0], h[1], h[2], h[3]});
+      }
+    // The terrain's own vertices inside a cell can reach above or below its corners.
+    const auto vertices = [&](int k, float step, float extent, int cellFrom, int cellCount, int& v0, int& v1) {
+      const float lo = std::max(0.0f, hf.bmin[k] + float(cellFrom) * cs - g_.origin[k]);
+      const float hi = std::min(extent, hf.bmin[k] + float(cellFrom + cellCount) * cs - g_.origin[k]);
+      v0 = int(std::ceil(lo / step));
+      v1 = std::min(last_, int(std::floor(hi / step)));
+    };
+    int vx0, vx1, vz0, vz1;
+    vertices(0, g_.stepX, extentX, cx0, cellsX, vx0, vx1);
+    vertices(2, g_.stepZ, extentZ, cz0, cellsZ, vz0, vz1);
+    for (int vz = vz0; vz <= vz1; ++vz)
+      for (int vx = vx0; vx <= vx1; ++vx) {
+        const int i = std::clamp(int((g_.origin[0] + float(vx) * g_.stepX - hf.bmin[0]) / cs) - cx0, 0, cellsX - 1);
+        const int j = std::clamp(int((g_.origin[2] + float(vz) * g_.stepZ - hf.bmin[2]) / cs) - cz0, 0, cellsZ - 1);
+        const float h = at(vx, vz);
+        const std::size_t cell = std::size_t(j) * std::size_t(cellsX) + std::size_t(i);
+        low_[cell] = std::min(low_[cell], h);
+        high_[cell] = std::max(high_[cell], h);
+      }
+    for (int j = 0; j < cellsZ; ++j)
+      for (int i = 0; i < cellsX; ++i) {
+        const std::size_t c = std::size_t(j) * std::size_t(cornersX) + std::size_t(i);
+        unsigned char centre = 0;
+        height(std::clamp((cornerX(i) + cornerX(i + 1)) * 0.5f, 0.0f, extentX),
+               std::clamp((cornerZ(j) + cornerZ(j + 1)) * 0.5f, 0.0f, extentZ), centre);
+        const bool walkable = centre || cornerWalkable_[c] || cornerWalkable_[c + 1] ||
+                              cornerWalkable_[c + std::size_t(cornersX)] || cornerWalkable_[c + std::size_t(cornersX) + 1];
+        const std::size_t cell = std::size_t(j) * std::size_t(cellsX) + std::size_t(i);
+        const float bottom = g_.origin[1] + low_[cell] - hf.bmin[1], top = g_.origin[1] + high_[cell] - hf.bmin[1];
+        if (top < 0.0f || bottom > hf.bmax[1] - hf.bmin[1]) continue;
+        const int smin = std::clamp(int(std::floor(bottom * ich)), 0, RC_SPAN_MAX_HEIGHT);
+        const int smax = std::clamp(int(std::ceil(top * ich)), smin + 1, RC_SPAN_MAX_HEIGHT);
+        if (!rcAddSpan(&ctx, hf, cx0 + i, cz0 + j, static_cast<unsigned short>(smin), static_cast<unsigned short>(smax),
+                       walkable ? g_.area : RC_NULL_AREA, flagMergeThr))
+          return false;
+      }
+    return true;
+  }
+
+private:
+  float at(int x, int z) const { return g_.heights[std::size_t(z) * std::size_t(g_.resolution) + std::size_t(x)]; }
+
+  // Ground height at a terrain position (metres from its corner), on the triangle there, and
+  // whether that triangle is walkable. Triangles split each square from (x + 1, z) to (x, z + 1).
+  float height(float px, float pz, unsigned char& walkable) const {
+    const float fx = px / g_.stepX, fz = pz / g_.stepZ;
+    const int x = std::min(int(fx), last_ - 1), z = std::min(int(fz), last_ - 1);
+    const float u = fx - float(x), v = fz - float(z);
+    const float h00 = at(x, z), h10 = at(x + 1, z), h01 = at(x, z + 1), h11 = at(x + 1, z + 1);
+    // The triangle's rise per metre along x and z gives its normal (-dx, 1, -dz).
+    float dx, dz, h;
+    if (u + v <= 1.0f) {
+      dx = (h10 - h00) / g_.stepX;
+      dz = (h01 - h00) / g_.stepZ;
+      h = h00 + (h10 - h00) * u + (h01 - h00) * v;
+    } else {
+      dx = (h11 - h01) / g_.stepX;
+      dz = (h11 - h10) / g_.stepZ;
+      h = h11 - (h11 - h01) * (1.0f - u) - (h11 - h10) * (1.0f - v);
     }
-}
+    walkable = 1.0f / std::sqrt(1.0f + dx * dx + dz * dz) >= minUpY_ ? 1 : 0;
+    return h;
+  }
+
+  const Grid& g_;
+  int last_;
+  float minUpY_;
+  std::vector<float> corner_, low_, high_;
+  std::vector<unsigned char> cornerWalkable_;
+};
 
 // The mesh's triangles that reach into [bmin, bmax]; the vertices stay the mesh's own.
 void meshTriangles(const Mesh& m, const float* bmin, const float* bmax, float minUpY, Triangles& out) {
-  out.clear();
+  out.indices.clear();
+  out.areas.clear();
   const float* v = m.vertices.data();
   for (std::size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
     const float* a = &v[m.triangles[t] * 3];
@@ -247,9 +322,10 @@ TileData buildTile(const BuildInput& input, const TileLayout& layout, int tileX,
                                 int(tris.areas.size()), *solid, cfg.walkableClimb);
   };
   for (const Grid& g : input.grids) {
-    tris.clear();
-    gridTriangles(g, cfg.bmin, cfg.bmax, minUpY, tris);
-    if (!rasterise(tris.vertices.data(), tris.vertices.size())) return fail("rasterising failed");
+    const float extent[3] = {g.origin[0] + g.stepX * float(g.resolution - 1), 0, g.origin[2] + g.stepZ * float(g.resolution - 1)};
+    if (!overlapsXZ(g.origin, extent, cfg.bmin, cfg.bmax)) continue;
+    any = true;
+    if (!GridColumns(g, minUpY).rasterise(ctx, *solid, cfg.walkableClimb)) return fail("rasterising failed");
   }
   for (const Mesh& m : input.meshes) {
     meshTriangles(m, cfg.bmin, cfg.bmax, minUpY, tris);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,46 @@ std::shared_ptr<TerrainData> cliffTerrain() {
   auto t = std::make_shared<TerrainData>();
   t->fillHeights(81, {40, 10, 40}, [](float x, float) { return std::clamp((x - 24.0f) / 4.0f, 0.0f, 1.0f) * 0.6f; });
   return t;
+}
+
+// Rolling ground 30 x 24 m with a bump whose flanks are too steep to stand on (up to 52 degrees).
+float bumpyGround(float x, float z) {
+  const float bump = 3.0f * std::exp(-((x - 20) * (x - 20) + (z - 12) * (z - 12)) / 4.0f);
+  return 1.0f + 0.6f * std::sin(x / 3.0f) * std::cos(z / 4.0f) + bump;
+}
+
+TEST(NavBuild, ATerrainMakesTheMeshItsTrianglesWould) {
+  TerrainData terrain;
+  terrain.fillHeights(41, {30, 8, 24}, [](float x, float z) { return bumpyGround(x, z) / 8.0f; });
+  Engine engine;
+  NavigationSystem asTerrain, asTriangles;
+  asTerrain.addTerrain(terrain, {0, 0, 0});
+  std::vector<Vector3> vertices;
+  std::vector<int> indices;
+  for (int z = 0; z < 41; ++z)
+    for (int x = 0; x < 41; ++x) vertices.push_back({float(x) * 0.75f, terrain.heightAt(x, z) * 8.0f, float(z) * 0.6f});
+  for (int z = 0; z < 40; ++z)
+    for (int x = 0; x < 40; ++x) {
+      const int i = z * 41 + x;
+      indices.insert(indices.end(), {i, i + 41, i + 1, i + 1, i + 41, i + 42});
+    }
+  asTriangles.addSource(vertices, indices);
+  ASSERT_TRUE(asTerrain.bake());
+  ASSERT_TRUE(asTriangles.bake());
+  int differ = 0, leftOutByTriangles = 0, leftOutByTerrain = 0;
+  for (float z = 0.5f; z < 24; z += 0.5f)
+    for (float x = 0.5f; x < 30; x += 0.5f) {
+      const Vector3 p{x, bumpyGround(x, z), z};
+      NavHit a, b;
+      const bool onA = asTerrain.samplePosition(p, 0.6f, a), onB = asTriangles.samplePosition(p, 0.6f, b);
+      leftOutByTriangles += onB ? 0 : 1;
+      leftOutByTerrain += onA ? 0 : 1;
+      if (onA != onB || (onA && std::fabs(a.position.y - b.position.y) > 0.2f)) ++differ;
+    }
+  // Of 2773 points all but a few at the rims of the bump's flanks agree (6 today).
+  EXPECT_LE(differ, 12);
+  EXPECT_GT(leftOutByTriangles, 40) << "the bump's flanks are left out";
+  EXPECT_NEAR(leftOutByTerrain, leftOutByTriangles, 5);
 }
 
 GameObject* colliderObject(const char* name, Vector3 at, Vector3 boxSize, std::optional<NavUse> use = {},
