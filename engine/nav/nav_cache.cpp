@@ -2,11 +2,13 @@
 // checksum), made from the same input (its fingerprint) and every tile is laid out as Detour
 // expects for its size; anything else reads as damaged or stale and the mesh is built afresh.
 #include <DetourCommon.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <system_error>
 
 #include "engine/nav/nav_internal.h"
@@ -111,11 +113,12 @@ bool writeCache(const std::string& path, std::uint64_t fp, const dtNavMeshParams
   }
   put(out, hashBytes(out.data(), out.size()));
 
-  // Written aside and renamed into place: a reader never sees half a file.
+  // Written aside and renamed into place: a reader never sees half a file, and two games that
+  // store the same seed at once do not write into one file.
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
-  const std::string temporary = path + ".part";
+  const std::string temporary = path + ".part-" + std::to_string(::getpid());
   {
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     file.write(out.data(), std::streamsize(out.size()));

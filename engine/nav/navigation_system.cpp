@@ -33,7 +33,7 @@ constexpr float maxFollowSpeed = 100.0f;  // m/s; faster than any car, so a long
 // The crowd eases into its goal without end; this close counts as there.
 constexpr float arrivalTolerance = 0.1f;
 // Farther than this from where the service last put it, a transform counts as moved by others.
-constexpr float movedByOthers = 1e-3f;
+constexpr float externalMoveTolerance = 1e-3f;
 
 struct CrowdDeleter {
   void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
@@ -212,7 +212,7 @@ struct NavigationSystem::Impl {
 
   bool movedByOthers(NavMeshAgent& agent) const {
     return !agent.updatePosition ||
-           Vector3::distance(agent.transform()->position(), agent.state().writtenPosition) > ::engine::movedByOthers;
+           Vector3::distance(agent.transform()->position(), agent.state().writtenPosition) > externalMoveTolerance;
   }
 
   void rebuildCrowd(Vector3 halfExtents) {
