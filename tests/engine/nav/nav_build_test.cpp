@@ -4,12 +4,14 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -180,8 +182,9 @@ TEST(NavBuild, MarksSayWhatIsFloorAndSteepSlopesAreLeftOut) {
   lake->transform()->setPosition({10, 0.5f, 32});
   lake->addComponent<MeshCollider>(disc, fan)->setIsTrigger(true);
   lake->addComponent<NavMark>(NavUse::excluded);
+  colliderObject("Bridge", {12, 3, 32}, {4, 0.2f, 3}, NavUse::walkable);  // above the water
 
-  EXPECT_EQ(nav.addMarkedColliders(), 4) << "terrain, rock, deck and lake; the car is unmarked, the trigger no floor";
+  EXPECT_EQ(nav.addMarkedColliders(), 5) << "terrain, rock, deck, lake and bridge; the car is unmarked, the trigger no floor";
   ASSERT_TRUE(nav.bake());
 
   struct Case {
@@ -201,6 +204,7 @@ TEST(NavBuild, MarksSayWhatIsFloorAndSteepSlopesAreLeftOut) {
       {"in the lake", {10, 0, 32}, false},
       {"at the water's edge", {10, 0, 35.8f}, false},
       {"on the shore", {10, 0, 37.5f}, true},
+      {"on a bridge over the water", {12, 3.1f, 32}, true},
   };
   for (const Case& c : cases) {
     NavHit hit;
@@ -376,9 +380,9 @@ TEST(NavBuild, BuildsInTheBackgroundAndJoinsInALaterFrame) {
   EXPECT_TRUE(nav.samplePosition({0, 0, 0}, 1, hit)) << "the previous mesh serves meanwhile";
   EXPECT_TRUE(agent->isOnNavMesh());
   int frames = 0;
-  while (nav.building() && frames < 6000) {
+  for (; nav.building() && frames < 10000; ++frames) {  // frames of about 1 ms, 10 s at most
     engine.frame(1.0 / 60);
-    ++frames;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_FALSE(nav.building());
   EXPECT_GE(frames, 1) << "it is put in place by a frame, not by startBuild";
