@@ -6,7 +6,7 @@
 #include "engine/core/lifecycle_internal.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
-#include "engine/time/scheduler.h"
+#include "engine/core/scheduler.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 #include "engine/nav/nav_internal.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/navigation.h"
-#include "engine/time/time.h"
+#include "engine/core/time.h"
 
 namespace engine {
 

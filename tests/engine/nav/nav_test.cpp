@@ -11,7 +11,7 @@
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/navigation.h"
 #include "engine/platform/log.h"
-#include "engine/time/time.h"
+#include "engine/core/time.h"
 
 namespace engine {
 namespace {
