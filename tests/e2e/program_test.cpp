@@ -44,9 +44,10 @@ protected:
   }
   ~ProgramTest() override { fs::remove_all(dir); }
 
-  // Runs the program with the arguments; a script, when given, goes in through a file.
-  Result velkaro(const std::string& args, const std::string& script = {}) {
-    std::string command = std::string(VELKARO_BINARY) + " " + args;
+  // Runs the program with the arguments; a script, when given, goes in through a file. `prefix`
+  // goes before the program (an env command).
+  Result velkaro(const std::string& args, const std::string& script = {}, const std::string& prefix = {}) {
+    std::string command = (prefix.empty() ? "" : prefix + " ") + std::string(VELKARO_BINARY) + " " + args;
     if (!script.empty()) {
       std::ofstream(dir / "script.json") << script;
       command += " --script " + (dir / "script.json").string();
@@ -134,6 +135,19 @@ TEST_F(ProgramTest, ScreenshotsInTheWindowShowTheDrawnFrame) {
   r = velkaro("--data-dir " + (dir / "data").string() + " --scene showcase --screenshot " + at.string() + " --at 0.1");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::exists(at));
+}
+
+// No sound card (ALSA with an empty configuration, forced as OpenAL's only driver): one warning of
+// ours, none of the sound libraries' own lines.
+TEST_F(ProgramTest, WithoutASoundCardTheWindowRunSaysSoOnceInItsOwnWords) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: the test command starts one";
+  std::ofstream(dir / "alsa.conf") << "";
+  Result r = velkaro("--data-dir " + (dir / "data").string() + " --scene showcase", R"([{"frames": 1}])",
+                     "env -u ALSOFT_LOGLEVEL ALSOFT_DRIVERS=alsa ALSA_CONFIG_PATH=" + (dir / "alsa.conf").string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("audio: no output device opens; playing silently"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("AL lib"), std::string::npos) << r.err;
 }
 
 TEST_F(ProgramTest, AHeadlessScreenshotIsAScriptError) {
