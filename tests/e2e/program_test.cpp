@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -111,12 +112,34 @@ TEST_F(ProgramTest, SettingsFileErrorsStopStartUpWithFileAndLine) {
   EXPECT_NE(r.err.find("hologram"), std::string::npos) << "an unknown section is a warning";
 }
 
-TEST_F(ProgramTest, TheSameSeedAndScriptGiveTheSameOutput) {
-  const std::string script = R"([{"load_scene": "menu"}, {"run": 1.0}, {"print": {"values": ["Time.time"], "poses": ["Canvas"]}}])";
-  Result a = velkaro(headless() + " --seed 5", script);
-  Result b = velkaro(headless() + " --seed 5", script);
-  ASSERT_EQ(a.status, 0) << a.err;
-  EXPECT_EQ(a.out, b.out);
+// A drive through the test yard (launch, a right turn, the handbrake, reverse) twice with the same
+// seed: every body's pose and the car's state hash the same.
+TEST_F(ProgramTest, TheSameSeedAndDrivingScriptGiveTheSameCarToTheLastBit) {
+  const std::string script = R"([{"run": 5.3}, {"key_down": "W"}, {"run": 2.5}, {"key_down": "Right"}, {"run": 1.2},
+      {"key_up": "Right"}, {"key_down": "Space"}, {"run": 0.8}, {"key_up": "Space"}, {"key_up": "W"},
+      {"key_down": "S"}, {"run": 1}, {"key_up": "S"},
+      {"print": {"poses": ["Car", "Car/Wheel FL Model", "Car/Wheel FR Model", "Car/Wheel RL Model", "Car/Wheel RR Model"],
+                 "values": ["CarController.speed", "CarController.engineRPM", "CarController.currentGear",
+                            "CarController.direction", "CarController.NoS", "CarWheel.totalSlip",
+                            "SkidmarksManager.numMarks", "Time.time"]}}])";
+  auto drive = [&] {
+    Result r = velkaro(headless() + " --seed 5 --scene testyard", script);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return json::parse(r.out);
+  };
+  // FNV-1a over the canonical dump (keys sorted, shortest round-trip numbers).
+  auto hash = [](const json& line) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : line["poses"].dump() + line["values"].dump()) h = (h ^ c) * 1099511628211ull;
+    return h;
+  };
+  const json a = drive(), b = drive();
+  const json& car = a["poses"]["Car"]["position"];
+  EXPECT_GT(car[2].get<double>(), 20) << a.dump() << " drove off";
+  EXPECT_GT(car[0].get<double>(), 5) << a.dump() << " turned right";
+  EXPECT_GT(a["values"]["SkidmarksManager.numMarks"].get<int>(), 0) << a.dump() << " slid";
+  EXPECT_EQ(hash(a), hash(b)) << a.dump() << "\n" << b.dump();
+  std::printf("[ figures ] the drive hashes to %016llx\n", static_cast<unsigned long long>(hash(a)));
 }
 
 // In the window (Mesa's software OpenGL on the test display): scripts draw frames and screenshots
