@@ -14,8 +14,8 @@
 #include "engine/nav/nav_internal.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/navigation.h"
+#include "engine/core/time.h"
 #include "engine/platform/settings.h"
-#include "engine/time/time.h"
 
 namespace engine {
 

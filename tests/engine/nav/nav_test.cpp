@@ -10,7 +10,8 @@
 #include "engine/core/transform.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/navigation.h"
-#include "engine/time/time.h"
+#include "engine/core/time.h"
+#include "engine/platform/log.h"
 
 namespace engine {
 namespace {
