@@ -105,66 +105,43 @@ concept Writable = requires(const Value& v, T& t) {
   { ValueTraits<T>::fromValue(v, t) } -> std::same_as<bool>;
 };
 
-template <> struct ValueTraits<bool> {
-  static constexpr ValueType type = ValueType::Bool;
+// Flags, ints, numbers and texts travel as themselves; an int is accepted where a number is wanted.
+template <class T, ValueType kind>
+struct ScalarTraits {
+  static constexpr ValueType type = kind;
+  static Value toValue(const T& t) { return Value(t); }
+  static bool fromValue(const Value& v, T& out) {
+    if (kind == ValueType::Float ? !v.isNumber() : v.type() != kind) return false;
+    if constexpr (kind == ValueType::Bool)
+      out = v.asBool();
+    else if constexpr (kind == ValueType::Int)
+      out = v.asInt();
+    else if constexpr (kind == ValueType::Float)
+      out = T(v.asFloat());
+    else
+      out = T(v.asText());
+    return true;
+  }
+};
+
+template <> struct ValueTraits<bool> : ScalarTraits<bool, ValueType::Bool> {
   static std::string expected() { return "a flag"; }
-  static Value toValue(bool b) { return b; }
-  static bool fromValue(const Value& v, bool& out) {
-    if (v.type() != ValueType::Bool) return false;
-    out = v.asBool();
-    return true;
-  }
 };
-template <> struct ValueTraits<int> {
-  static constexpr ValueType type = ValueType::Int;
+template <> struct ValueTraits<int> : ScalarTraits<int, ValueType::Int> {
   static std::string expected() { return "an int"; }
-  static Value toValue(int i) { return i; }
-  static bool fromValue(const Value& v, int& out) {
-    if (v.type() != ValueType::Int) return false;
-    out = v.asInt();
-    return true;
-  }
 };
-template <> struct ValueTraits<float> {
-  static constexpr ValueType type = ValueType::Float;
+template <> struct ValueTraits<float> : ScalarTraits<float, ValueType::Float> {
   static std::string expected() { return "a number"; }
-  static Value toValue(float f) { return f; }
-  static bool fromValue(const Value& v, float& out) {
-    if (!v.isNumber()) return false;
-    out = v.asFloat();
-    return true;
-  }
 };
-template <> struct ValueTraits<double> {
-  static constexpr ValueType type = ValueType::Float;
+template <> struct ValueTraits<double> : ScalarTraits<double, ValueType::Float> {
   static std::string expected() { return "a number"; }
-  static Value toValue(double d) { return float(d); }
-  static bool fromValue(const Value& v, double& out) {
-    if (!v.isNumber()) return false;
-    out = v.asFloat();
-    return true;
-  }
 };
-template <> struct ValueTraits<std::string> {
-  static constexpr ValueType type = ValueType::Text;
+template <> struct ValueTraits<std::string> : ScalarTraits<std::string, ValueType::Text> {
   static std::string expected() { return "a text"; }
-  static Value toValue(const std::string& s) { return s; }
-  static bool fromValue(const Value& v, std::string& out) {
-    if (v.type() != ValueType::Text) return false;
-    out = v.asText();
-    return true;
-  }
 };
 // An argument only: views the caller's text for the duration of the call.
-template <> struct ValueTraits<std::string_view> {
-  static constexpr ValueType type = ValueType::Text;
+template <> struct ValueTraits<std::string_view> : ScalarTraits<std::string_view, ValueType::Text> {
   static std::string expected() { return "a text"; }
-  static Value toValue(std::string_view s) { return s; }
-  static bool fromValue(const Value& v, std::string_view& out) {
-    if (v.type() != ValueType::Text) return false;
-    out = v.asText();
-    return true;
-  }
 };
 
 template <class T>
