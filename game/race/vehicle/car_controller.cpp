@@ -177,7 +177,7 @@ float CarController::effectiveBrake() const {
   return clamp01(brakeInput);
 }
 
-float CarController::effectiveBoost() const { return hooks_.effectiveBoost(*this); }
+float CarController::effectiveBoost() const { return hooks_.effectiveBoost(*this, effectiveGas()); }
 
 void CarController::readKeyboard() {
   const float vertical = engine::Input::getAxis("Vertical");
@@ -315,7 +315,8 @@ void CarController::engineStep(float dt) {
   engine::Rigidbody* rb = rigid();
   if (!rb) return;
   const Vector3 velocity = rb->velocity();
-  hooks_.speedStep(*this, *rb, velocity);
+  const float soundVol = soundVolume();
+  hooks_.speedStep(*this, *rb, velocity, soundVol);
 
   steerAngle = rules::steeringLock(orgSteerAngle, highspeedsteerAngle, speed, highspeedsteerAngleAtspeed);
   if (SteeringWheel) {
@@ -344,8 +345,9 @@ void CarController::engineStep(float dt) {
   else if (brakeNow > 0 && forwardSpeed > 1)
     canGoReverseNow = false;
 
+  const TorqueStep step{gas, hooks_.effectiveBoost(*this, gas), soundVol, dt};
   auto drive = [&](const engine::Ref<CarWheel>& w, float share) {
-    if (w) wheelTorque(*w, share, dt);
+    if (w) wheelTorque(*w, share, step);
   };
   switch (_wheelTypeChoise) {
     case WheelType::FWD:
@@ -373,14 +375,14 @@ void CarController::engineStep(float dt) {
     for (const auto& w : ExtraRearWheelsCollider) drive(w, engineTorque);
 }
 
-void CarController::wheelTorque(CarWheel& w, float share, float dt) {
+void CarController::wheelTorque(CarWheel& w, float share, const TorqueStep& step) {
   if (!w.wheelCollider) return;
   if (TCS) share = rules::tractionControl(share, w.rpm, w.groundHit().forwardSlip, TCSStrength, engineTorque, TCSAct);
   if (speed > maxspeed || !engineRunning) share = 0;
-  const float motor = rules::wheelMotorTorque(effectiveGas(), effectiveBoost(), share, clutchInput,
+  const float motor = rules::wheelMotorTorque(step.gas, step.boost, share, clutchInput,
                                               curveAt(w.wheelRPMToSpeed * float(direction)), direction);
   w.wheelCollider->setMotorTorque(finiteOr0(motor));
-  sounds_.engineStep(*this, dt);
+  sounds_.engineStep(*this, step.gas, step.soundVol, step.seconds);
 }
 
 void CarController::setWheelBrake(CarWheel* w, float torque) {

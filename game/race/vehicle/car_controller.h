@@ -183,7 +183,11 @@ private:
   void turbo(float frameSeconds);
   void selfRighting(float frameSeconds);
   void engineStep(float stepSeconds);
-  void wheelTorque(CarWheel& wheel, float share, float stepSeconds);
+  // What every wheel torque step of one engine step reads; it holds still from wheel to wheel.
+  struct TorqueStep {
+    float gas, boost, soundVol, seconds;
+  };
+  void wheelTorque(CarWheel& wheel, float share, const TorqueStep& step);
   void brakes();
   void antiRollBars();
   void slideMeasure();

@@ -11,7 +11,6 @@
 #include "game/race/game_controller_script.h"
 #include "game/race/level_success_script.h"
 #include "game/race/vehicle/car_controller.h"
-#include "game/race/vehicle/car_sounds.h"
 #include "game/race/vehicle/vehicle_rules.h"
 
 namespace game {
@@ -98,26 +97,27 @@ void CarRaceHooks::releaseNitro() {
   if (GameControllerScript::instance) GameControllerScript::instance->onnitroReleaseqev();
 }
 
-float CarRaceHooks::effectiveBoost(const CarController& car) const {
+float CarRaceHooks::effectiveBoost(const CarController& car, float gas) const {
   const float gauge = GameControllerScript::instance ? GameControllerScript::instance->nitroGauge() : 0.0f;
-  return rules::effectiveBoost(car.boostInput, car.useNOS, car.NoS, car.effectiveGas(), gauge);
+  return rules::effectiveBoost(car.boostInput, car.useNOS, car.NoS, gas, gauge);
 }
 
-void CarRaceHooks::speedStep(CarController& car, engine::Rigidbody& body, engine::Vector3 velocity) {
+void CarRaceHooks::speedStep(CarController& car, engine::Rigidbody& body, engine::Vector3 velocity, float soundVol) {
   const bool player = car.gameObject()->compareTag("Player");
   const bool nitroRule = player && GameControllerScript::nitrospeed >= 1;
   const float speed = rules::speedFromVelocity(velocity.magnitude(), nitroRule);
   car.speed = std::isfinite(speed) ? speed : 0.0f;
   if (nitroRule) body.addForce(car.transform()->forward() * 15, engine::ForceMode::Acceleration);
   if (!player) return;
-  myvolume::soundstar = rules::engineVolumeValue(car.speed, car.maxspeed, soundVolume());
+  myvolume::soundstar = rules::engineVolumeValue(car.speed, car.maxspeed, soundVol);
   if (GameControllerScript::instance)
     GameControllerScript::instance->topspeed = rules::topSpeedAfter(GameControllerScript::instance->topspeed, car.speed);
 }
 
 bool CarRaceHooks::nitroStep(CarController& car, float dt) {
+  const float gas = car.effectiveGas();
   rules::NitroReservoir r{car.NoS, car.NoSRegenerateTime, false};
-  r = rules::nitroStep(r, effectiveBoost(car), car.effectiveGas(), car.NoSConsumption, dt);
+  r = rules::nitroStep(r, effectiveBoost(car, gas), gas, car.NoSConsumption, dt);
   car.NoS = r.NoS;
   car.NoSRegenerateTime = r.NoSRegenerateTime;
   return r.burning;

@@ -58,10 +58,10 @@ public:
   void triggerEntered(CarController& car, engine::Collider& other);
   // The nitro button: the race controller's nitro release.
   void releaseNitro();
-  float effectiveBoost(const CarController& car) const;
+  float effectiveBoost(const CarController& car, float gas) const;
   // The speed rule, then the player car's engine volume and top speed; first in each engine step,
   // with the body's velocity as the step found it.
-  void speedStep(CarController& car, engine::Rigidbody& body, engine::Vector3 velocity);
+  void speedStep(CarController& car, engine::Rigidbody& body, engine::Vector3 velocity, float soundVol);
   // One step of the reservoir; true while the nitro burns.
   bool nitroStep(CarController& car, float stepSeconds);
 

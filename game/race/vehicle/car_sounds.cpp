@@ -139,7 +139,7 @@ void CarSounds::setUp(CarController& car) {
 
 // Steps -------------------------------------------------------------------------------------
 
-void CarSounds::engineStep(CarController& car, float dt) {
+void CarSounds::engineStep(CarController& car, float gas, float soundVol, float dt) {
   engine::AudioSource* sources[3] = {car.engineSoundOn.get(), car.engineSoundOff.get(), car.engineSoundIdle.get()};
   std::array<rules::EngineLayer, 3> layers;
   for (std::size_t i = 0; i < 3; ++i)
@@ -147,8 +147,13 @@ void CarSounds::engineStep(CarController& car, float dt) {
       if (car.engineRunning && !s->isPlaying()) s->play();
       layers[i] = {true, s->volume(), s->pitch()};
     }
-  const rules::EngineSoundInputs in{car.engineRunning,     car.effectiveGas(),      car.engineRPM, car.maxEngineRPM,
-                                    car.minEngineSoundPitch, car.maxEngineSoundPitch, soundVolume()};
+  const rules::EngineSoundInputs in{.engineRunning = car.engineRunning,
+                                    .gas = gas,
+                                    .engineRPM = car.engineRPM,
+                                    .maxEngineRPM = car.maxEngineRPM,
+                                    .minPitch = car.minEngineSoundPitch,
+                                    .maxPitch = car.maxEngineSoundPitch,
+                                    .soundVol = soundVol};
   const bool sounding = rules::engineSoundStep(layers, in, dt);
   for (std::size_t i = 0; i < 3; ++i)
     if (engine::AudioSource* s = sources[i]) {

@@ -67,8 +67,8 @@ public:
   // The sources of the sound table, at the car's start.
   void setUp(CarController& car);
 
-  // At the end of every wheel torque step: the three engine layers.
-  void engineStep(CarController& car, float stepSeconds);
+  // At the end of every wheel torque step: the three engine layers, for the effective gas input.
+  void engineStep(CarController& car, float gas, float soundVol, float stepSeconds);
   // Each frame.
   void wind(CarController& car);
   void reversing(CarController& car);
