@@ -7,10 +7,10 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
+#include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/time/time.h"
 #include "game/race/vehicle/car_wheel.h"
 #include "game/race/vehicle/vehicle_rules.h"
 

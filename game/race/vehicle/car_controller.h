@@ -19,7 +19,7 @@
 #include "engine/core/ref.h"
 #include "engine/math/animation_curve.h"
 #include "engine/math/vector.h"
-#include "engine/time/routine.h"
+#include "engine/core/routine.h"
 #include "game/race/vehicle/car_damage.h"
 #include "game/race/vehicle/car_race_hooks.h"
 #include "game/race/vehicle/car_sounds.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "engine/math/vector.h"
-#include "engine/time/routine.h"
+#include "engine/core/routine.h"
 
 namespace engine {
 class Collider;
