@@ -11,8 +11,10 @@
 //   car is tagged "Enemy", since the zone reads the collider's own object.
 // - stop_point: on a car's top-level object with a Rigidbody; zones tagged "stop".
 // - EleminationScript: a trigger zone across the track with `DeleteCar` set; cars are top-level
-//   objects tagged "Player" or "Enemy". It can remove the player's car: whatever holds the car
-//   holds it as a Ref and goes on when it reads null.
+//   objects tagged "Player" or "Enemy". Every collider counts, the triggers a car carries too (the
+//   player's near-miss zones): keep those on a layer that ignores the zone's layer, or count them
+//   in `DeleteCar`. It can remove the player's car: whatever holds the car holds it as a Ref and
+//   goes on when it reads null.
 // - carPositionScript: on a car; zones tagged "car Position" named by a whole number.
 #pragma once
 

@@ -58,7 +58,7 @@ struct StandingsRace {
   StandingsRace() {
     GameControllerScript::whichlevel = 1;
     route = w.route({{"40", {0, 0, 0}}, {"39", {0, 0, 60}}, {"38", {12, 0, 0}}, {"1", {0, 0, 300}},
-                     {"abc", {0, 0, 400}}});
+                     {"abc", {0, 0, 400}}, {"-2147483648", {0, 0, 500}}});
     for (const auto& point : route->waypoints) {
       point->gameObject()->setTag("checkPoint");
       point->gameObject()->addComponent<engine::BoxCollider>(Vector3(6, 4, 2))->setIsTrigger(true);
@@ -119,13 +119,14 @@ TEST(Standings, ATriggerThatIsNoNumberOrHasNoNextSiblingChangesNothingAndIsLogge
   engine::resetLogOnce();
   engine::LogCapture log;
   race.driveOver("40");
-  for (const char* name : {"abc", "1"}) {
+  for (const char* name : {"abc", "1", "-2147483648"}) {
     race.driveOver(name);
     EXPECT_EQ(race.standings->WayPoint, 39) << name;
     EXPECT_EQ(race.standings->NextCheck->name(), "38") << name;
   }
   EXPECT_EQ(log.count("standings trigger \"abc\": its name is not a whole number"), 1u) << "once, not every step";
   EXPECT_EQ(log.count("standings trigger \"1\": it has no sibling \"-1\""), 1u);
+  EXPECT_EQ(log.count("standings trigger \"-2147483648\": its name is not a whole number"), 1u) << "no overflow";
 }
 
 TEST(Standings, ThePlaceFreezesOnceDecidedAndTheDuelNeverShowsIt) {
