@@ -107,6 +107,22 @@ bool ColliderState::terrainSample(float x, float z, float& height, Vector3& norm
   return sampleHeightfield(heights.data(), 1.0f, resolution, terrainOrigin, cellX, cellZ, x, z, height, normal);
 }
 
+bool ColliderState::terrainBelow(float x0, float z0, float x1, float z1, Vector3 normal, float offset) const {
+  if (resolution < 2) return true;
+  const float last = float(resolution - 1);
+  const float fx0 = std::max((x0 - terrainOrigin.x) / cellX, 0.0f), fx1 = std::min((x1 - terrainOrigin.x) / cellX, last);
+  const float fz0 = std::max((z0 - terrainOrigin.z) / cellZ, 0.0f), fz1 = std::min((z1 - terrainOrigin.z) / cellZ, last);
+  for (int z = int(fz0), zEnd = int(std::ceil(fz1)); z <= zEnd; ++z) {
+    const float* row = heights.data() + std::size_t(z) * std::size_t(resolution);
+    const float pz = terrainOrigin.z + float(z) * cellZ;
+    for (int x = int(fx0), xEnd = int(std::ceil(fx1)); x <= xEnd; ++x) {
+      const Vector3 p{terrainOrigin.x + float(x) * cellX, terrainOrigin.y + row[x], pz};
+      if (Vector3::dot(p, normal) >= offset) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace detail
 
 bool TerrainCollider::sampleHeight(Vector3 p, float& height) const {

@@ -50,6 +50,8 @@ struct ColliderState {
   bool isTrigger() const { return collider->isTrigger(); }
   // The ground height and normal under a world point; false outside.
   bool terrainSample(float x, float z, float& height, Vector3& normal) const;
+  // Every terrain vertex over a world x, z range lies below the plane dot(p, normal) = offset.
+  bool terrainBelow(float x0, float z0, float x1, float z1, Vector3 normal, float offset) const;
 };
 
 struct BodyState {
@@ -63,6 +65,10 @@ struct BodyState {
   Vector3 stepVelocity{};  // at the start of the last step
   unsigned seenVersion = ~0u;
   bool sprungDirty = true;
+  bool wheelRaysMeetOthers = true;
+  // The object's frame and rotation while its wheels step (the body stands still meanwhile).
+  btTransform stepFrame = btTransform::getIdentity();
+  Quaternion stepRotation{};  // some collider but its own and the terrains' may lie on a wheel's ray
   bool hasKinematicTarget = false;
   btTransform kinematicTarget = btTransform::getIdentity();  // object frame
 
@@ -80,8 +86,17 @@ void buildShape(ColliderState& cs, bool movingOwner);
 bool sampleHeightfield(const float* heights, float heightScale, int resolution, Vector3 origin, float cellX,
                        float cellZ, float x, float z, float& height, Vector3& normal);
 
+struct WheelFrame {
+  Quaternion rotation;
+  Vector3 top, up;
+};
+
 // The force and spin solver of one wheel for one step (wheel_collider.cpp).
 struct WheelSolver {
+  // The wheel's pose in the body, refreshed when its transform changed.
+  static void refreshPose(BodyState& body, WheelCollider& wheel);
+  // The wheel's rotation, the top of its travel (where its ground ray starts) and its up axis.
+  static WheelFrame frameOf(const BodyState& body, const WheelCollider& wheel);
   static void step(PhysicsWorld::Impl& world, BodyState& body, WheelCollider& wheel, float dt);
   static void clearContact(WheelCollider& wheel);
 };
@@ -135,6 +150,8 @@ struct PhysicsWorld::Impl {
     detail::ColliderState* collider;
   };
   bool probe(const detail::BodyState& self, Vector3 from, Vector3 dir, float length, ProbeHit& hit);
+  // Whether anything the probe's ray query could find lies near the body's wheel rays.
+  bool othersNearWheels(const detail::BodyState& body);
 
   void attachCollider(detail::ColliderState& cs);
   void detachCollider(detail::ColliderState& cs);

@@ -53,6 +53,57 @@ void applyMaterial(btCollisionObject& o, const Collider& c) {
   o.setCollisionFlags(o.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
 }
 
+// A terrain's pair with an object that lies wholly above it meets no triangle: its narrow phase is
+// skipped while the pair holds no contact (its manifolds stay as they are: empty). "Above": every
+// terrain vertex under the object's bounds lies below the plane of the object's lowest point along
+// its own up axis, by a clearance beyond Bullet's contact margins.
+constexpr float kTerrainClearance = 0.1f;  // m
+
+// The lowest point of an object's shape along `up` (dot product), or +infinity for a shape that
+// has no supporting points to ask for.
+float lowestAlong(const btCollisionShape& shape, const btTransform& frame, const btVector3& up) {
+  if (shape.isConvex()) {
+    const auto& convex = static_cast<const btConvexShape&>(shape);
+    return (frame * convex.localGetSupportingVertex(frame.getBasis().transpose() * -up)).dot(up);
+  }
+  if (!shape.isCompound()) return kLongestRay;
+  const auto& compound = static_cast<const btCompoundShape&>(shape);
+  float lowest = kLongestRay;
+  for (int i = 0; i < compound.getNumChildShapes(); ++i)
+    lowest = std::min(lowest, lowestAlong(*compound.getChildShape(i), frame * compound.getChildTransform(i), up));
+  return lowest;
+}
+
+bool clearOfTerrain(const btBroadphasePair& pair) {
+  const btBroadphaseProxy* proxies[2] = {pair.m_pProxy0, pair.m_pProxy1};
+  for (int i = 0; i < 2; ++i) {
+    auto* o = static_cast<const btCollisionObject*>(proxies[i]->m_clientObject);
+    if (o->getUserIndex() != detail::kColliderObject) continue;
+    auto* terrain = static_cast<const ColliderState*>(o->getUserPointer());
+    if (!terrain->isTerrain) continue;
+    if (!pair.m_algorithm) return false;  // made in the usual order, on the pair's first visit
+    const btBroadphaseProxy& proxy = *proxies[1 - i];
+    auto* other = static_cast<const btCollisionObject*>(proxy.m_clientObject);
+    const btTransform& frame = other->getWorldTransform();
+    const btVector3 up = frame.getBasis().getColumn(1);
+    const float lowest = lowestAlong(*other->getCollisionShape(), frame, up);
+    const float c = kTerrainClearance;
+    if (!terrain->terrainBelow(proxy.m_aabbMin.x() - c, proxy.m_aabbMin.z() - c, proxy.m_aabbMax.x() + c,
+                               proxy.m_aabbMax.z() + c, fromBt(up), lowest - c))
+      return false;
+    btManifoldArray manifolds;
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    for (int m = 0; m < manifolds.size(); ++m)
+      if (manifolds[m]->getNumContacts() > 0) return false;
+    return true;
+  }
+  return false;
+}
+
+void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  if (!clearOfTerrain(pair)) btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 // Ray query over the world with the engine's filters: layers, triggers, an excluded body.
 struct QueryRay final : btCollisionWorld::RayResultCallback {
   QueryRay(const PhysicsWorld::Impl& w, btVector3 from, btVector3 to, unsigned mask, bool triggers, bool all)
@@ -180,6 +231,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
   world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
   filter = std::make_unique<OverlapFilter>(*this);
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
+  dispatcher.setNearCallback(nearCallback);
   world->setGravity(toBt(owner.gravity()));
   // Statics are refreshed when they move; everything that moves stays active.
   world->setForceUpdateAllAabbs(false);
@@ -532,12 +584,57 @@ void PhysicsWorld::Impl::gatherAndDispatch() {
   for (const Event& e : events) deliverPair(e.previous ? previous[e.index] : merged[e.index], e.phase);
 }
 
+namespace {
+
+// A wheel's ray reads terrains directly while it points this far down; else the ray query finds them.
+constexpr float kTerrainReadSlope = -0.3f;
+
+bool layerMeets(unsigned mask, const ColliderState& cs) { return (mask >> (cs.collider->gameObject()->layer() & 31)) & 1u; }
+
+}  // namespace
+
+bool PhysicsWorld::Impl::othersNearWheels(const BodyState& b) {
+  btVector3 lo(kLongestRay, kLongestRay, kLongestRay), hi = -lo;
+  for (const WheelCollider* w : b.wheels) {
+    if (!w->isActiveAndEnabled()) continue;
+    const detail::WheelFrame f = detail::WheelSolver::frameOf(b, *w);
+    if (-f.up.y >= kTerrainReadSlope) return true;  // the query has the terrains to find too
+    const Vector3 top = f.top, bottom = top - f.up * (w->p_.suspensionDistance + w->p_.radius);
+    lo.setMin(toBt(Vector3::min(top, bottom)));
+    hi.setMax(toBt(Vector3::max(top, bottom)));
+  }
+  struct Finder final : btBroadphaseAabbCallback {
+    const BodyState* self;
+    unsigned mask;
+    bool found = false;
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (o->getUserIndex() == detail::kColliderObject) {
+        auto* cs = static_cast<const ColliderState*>(o->getUserPointer());
+        if (cs->isTrigger() || cs->isTerrain || cs->owner == self || !layerMeets(mask, *cs)) return true;
+      } else if (o->getUserPointer() == self) {
+        return true;
+      }
+      found = true;
+      return false;
+    }
+  } finder;
+  finder.self = &b;
+  finder.mask = owner.layerCollisionMask(b.rb->gameObject()->layer());
+  const btVector3 slack(0.01f, 0.01f, 0.01f);
+  broadphase.aabbTest(lo - slack, hi + slack, finder);
+  return finder.found;
+}
+
 bool PhysicsWorld::Impl::probe(const BodyState& self, Vector3 from, Vector3 dir, float length, ProbeHit& hit) {
   hit.distance = length;
   hit.collider = nullptr;
+  const unsigned mask = owner.layerCollisionMask(self.rb->gameObject()->layer());
   // Terrains: read the heightfield (the ray is close to vertical for a wheel on its wheels).
-  if (dir.y < -0.3f) {
+  const bool readTerrains = dir.y < kTerrainReadSlope;
+  if (readTerrains) {
     for (ColliderState* t : terrains) {
+      if (t->isTrigger() || !layerMeets(mask, *t)) continue;
       // Where the ray meets the plane of the triangle under the current guess; a near-vertical ray
       // settles at the second sample.
       float s = 0, h;
@@ -560,9 +657,11 @@ bool PhysicsWorld::Impl::probe(const BodyState& self, Vector3 from, Vector3 dir,
       }
     }
   }
+  // Nothing else near the wheels: the query would find nothing.
+  if (readTerrains && !self.wheelRaysMeetOthers) return hit.collider != nullptr;
   const btVector3 a = toBt(from), b = toBt(from + dir * hit.distance);
-  QueryRay ray(*this, a, b, owner.layerCollisionMask(self.rb->gameObject()->layer()), false, false);
-  ray.skipTerrains = dir.y < -0.3f;
+  QueryRay ray(*this, a, b, mask, false, false);
+  ray.skipTerrains = readTerrains;
   ray.exclude = &self;
   world->rayTest(a, b, ray);
   if (ray.closest.collider) {
@@ -617,7 +716,12 @@ void PhysicsWorld::physicsStep(float dt) {
   w.syncInbound();
   for (auto& b : w.bodies) {
     if (b->wheels.empty() || b->kinematic() || !b->body->isActive()) continue;
+    b->stepFrame = b->objectFrame();
+    b->stepRotation = fromBt(b->stepFrame.getRotation());
+    for (WheelCollider* wheel : b->wheels)
+      if (wheel->isActiveAndEnabled()) detail::WheelSolver::refreshPose(*b, *wheel);
     if (b->sprungDirty) b->updateSprungMasses();
+    b->wheelRaysMeetOthers = w.othersNearWheels(*b);
     for (WheelCollider* wheel : b->wheels)
       if (wheel->isActiveAndEnabled()) detail::WheelSolver::step(w, *b, *wheel, dt);
   }

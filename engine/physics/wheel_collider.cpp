@@ -25,23 +25,50 @@ constexpr int kTyreIterations = 10;
 
 float smooth(float t) { return t * t * (3 - 2 * t); }
 
-// The tyre force (magnitude, towards cancelling the slip) for a step where `demand` would remove
-// the slip entirely and each newton of force removes `slipPerNewton` of it: the force F that the
-// friction curve gives at the slip left after applying F, capped by the demand.
-float tyreForce(const WheelFrictionCurve& curve, float load, float staticGrip, float demand, float slipPerNewton) {
-  const float peak = std::max(curve.extremumValue, curve.asymptoteValue);
-  const float scale = load * curve.stiffness;
-  auto limit = [&](float force) {
-    return scale * std::max(curve.evaluate(slipPerNewton * (demand - force)), staticGrip * peak);
-  };
-  const float top = std::min(demand, scale * peak);
-  if (limit(top) >= top) return top;
-  float lo = 0, hi = top;
-  for (int i = 0; i < kTyreIterations; ++i) {
-    const float mid = 0.5f * (lo + hi);
-    (limit(mid) >= mid ? lo : hi) = mid;
+// The curve at a slip without branches on the slip: the bisection below asks for slips in no
+// order a branch predictor could follow. The same value as WheelFrictionCurve::evaluate.
+float evaluateSmoothly(const WheelFrictionCurve& c, float slip) {
+  const float s = std::fabs(slip);
+  const float rising = s / c.extremumSlip;
+  const float span = c.asymptoteSlip > c.extremumSlip ? c.asymptoteSlip - c.extremumSlip : 1.0f;
+  const float falling = (s - c.extremumSlip) / span;
+  const float up = c.extremumValue * rising * (1.5f - 0.5f * rising * rising);
+  const float down = c.extremumValue + (c.asymptoteValue - c.extremumValue) * smooth(falling);
+  const float beyond = s >= c.asymptoteSlip ? c.asymptoteValue : down;
+  return s <= c.extremumSlip ? up : beyond;
+}
+
+// One tyre force to find: the force F (magnitude, towards cancelling the slip) for a step where
+// `demand` would remove the slip entirely and each newton of force removes `slipPerNewton` of it,
+// such that the friction curve gives F at the slip left after applying F, capped by the demand.
+struct TyreQuery {
+  const WheelFrictionCurve& curve;
+  float load, staticGrip, demand, slipPerNewton;
+
+  float scale() const { return load * curve.stiffness; }
+  float peak() const { return std::max(curve.extremumValue, curve.asymptoteValue); }
+  float limit(float force) const {
+    const float at = curve.extremumSlip <= 0 ? curve.asymptoteValue : evaluateSmoothly(curve, slipPerNewton * (demand - force));
+    return scale() * std::max(at, staticGrip * peak());
   }
-  return lo;
+};
+
+// The forward and sideways forces of a wheel, found side by side: two independent bisections in
+// one loop run in parallel on the processor, each step the same as when found one by one.
+void tyreForces(const TyreQuery& a, const TyreQuery& b, float& forceA, float& forceB) {
+  const float topA = std::min(a.demand, a.scale() * a.peak()), topB = std::min(b.demand, b.scale() * b.peak());
+  const bool doneA = a.limit(topA) >= topA, doneB = b.limit(topB) >= topB;
+  float loA = 0, hiA = topA, loB = 0, hiB = topB;
+  if (!doneA || !doneB) {
+    for (int i = 0; i < kTyreIterations; ++i) {
+      const float midA = 0.5f * (loA + hiA), midB = 0.5f * (loB + hiB);
+      const bool holdsA = a.limit(midA) >= midA, holdsB = b.limit(midB) >= midB;
+      loA = holdsA ? midA : loA, hiA = holdsA ? hiA : midA;
+      loB = holdsB ? midB : loB, hiB = holdsB ? hiB : midB;
+    }
+  }
+  forceA = doneA ? topA : loA;
+  forceB = doneB ? topB : loB;
 }
 
 }  // namespace
@@ -202,24 +229,33 @@ void detail::WheelSolver::clearContact(WheelCollider& w) {
   w.compression_ = 0;
 }
 
+void detail::WheelSolver::refreshPose(BodyState& b, WheelCollider& w) {
+  Transform& wt = *w.transform();
+  if (wt.version() == w.seenVersion_) return;
+  const btTransform rel = b.stepFrame.inverse() * btTransform(toBt(wt.rotation()), toBt(wt.position()));
+  w.localPosition_ = fromBt(rel.getOrigin());
+  w.localRotation_ = fromBt(rel.getRotation());
+  w.seenVersion_ = wt.version();
+  b.sprungDirty = true;
+}
+
+detail::WheelFrame detail::WheelSolver::frameOf(const BodyState& b, const WheelCollider& w) {
+  WheelFrame f;
+  f.rotation = b.stepRotation * w.localRotation_;
+  f.up = f.rotation * Vector3::up();
+  f.top = fromBt(b.stepFrame.getOrigin()) + b.stepRotation * w.localPosition_ + f.rotation * w.p_.center;
+  return f;
+}
+
 void detail::WheelSolver::step(PhysicsWorld::Impl& world, BodyState& b, WheelCollider& w, float dt) {
   const WheelCollider::Params& p = w.p_;
   btRigidBody& body = *b.body;
-  const btTransform frame = b.objectFrame();
-  Transform& wt = *w.transform();
-  if (wt.version() != w.seenVersion_) {
-    const btTransform rel = frame.inverse() * btTransform(toBt(wt.rotation()), toBt(wt.position()));
-    w.localPosition_ = fromBt(rel.getOrigin());
-    w.localRotation_ = fromBt(rel.getRotation());
-    w.seenVersion_ = wt.version();
-    b.sprungDirty = true;
-  }
+  refreshPose(b, w);
   if (b.sprungDirty) b.updateSprungMasses();
 
-  const Quaternion bodyRot = fromBt(frame.getRotation());
-  const Quaternion wheelRot = bodyRot * w.localRotation_;
-  const Vector3 up = wheelRot * Vector3::up();
-  const Vector3 top = fromBt(frame.getOrigin()) + bodyRot * w.localPosition_ + wheelRot * p.center;
+  const WheelFrame wheelFrame = frameOf(b, w);
+  const Quaternion& wheelRot = wheelFrame.rotation;
+  const Vector3 up = wheelFrame.up, top = wheelFrame.top;
   const float r = p.radius;
   const float inertia = std::max(0.5f * p.mass * r * r, 1e-4f);
 
@@ -285,12 +321,12 @@ void detail::WheelSolver::step(PhysicsWorld::Impl& world, BodyState& b, WheelCol
   const float perNewtonLong = held ? dt / m : dt * (r * r / inertia + 1 / m);
   const float slipSpeed = (held ? 0.0f : spin * r) - vLong - dt * gLong;
   const float demandLong = slipSpeed / perNewtonLong;
-  float fx = std::copysign(tyreForce(p.forwardFriction, load, staticGrip, std::fabs(demandLong),
-                                     perNewtonLong / slipFloor),
-                           demandLong);
   const float demandLat = -(vLat + dt * gLat) * m / dt;
-  float fy = std::copysign(tyreForce(p.sidewaysFriction, load, staticGrip, std::fabs(demandLat), dt / m / latFloor),
-                           demandLat);
+  float fx, fy;
+  tyreForces({p.forwardFriction, load, staticGrip, std::fabs(demandLong), perNewtonLong / slipFloor},
+             {p.sidewaysFriction, load, staticGrip, std::fabs(demandLat), dt / m / latFloor}, fx, fy);
+  fx = std::copysign(fx, demandLong);
+  fy = std::copysign(fy, demandLat);
   // Friction ellipse: both directions share one grip.
   const float peakLong = load * p.forwardFriction.stiffness *
                          std::max(p.forwardFriction.extremumValue, p.forwardFriction.asymptoteValue);
