@@ -65,10 +65,12 @@ struct BodyState {
   Vector3 stepVelocity{};  // at the start of the last step
   unsigned seenVersion = ~0u;
   bool sprungDirty = true;
-  bool wheelRaysMeetOthers = true;
-  // The object's frame and rotation while its wheels step (the body stands still meanwhile).
+  // While its wheels step (the body stands still meanwhile): the object's frame and rotation, the
+  // layers it meets, and whether some collider but its own and the terrains' may lie on a wheel's ray.
   btTransform stepFrame = btTransform::getIdentity();
-  Quaternion stepRotation{};  // some collider but its own and the terrains' may lie on a wheel's ray
+  Quaternion stepRotation{};
+  unsigned stepMask = ~0u;
+  bool wheelRaysMeetOthers = true;
   bool hasKinematicTarget = false;
   btTransform kinematicTarget = btTransform::getIdentity();  // object frame
 
@@ -86,6 +88,8 @@ void buildShape(ColliderState& cs, bool movingOwner);
 bool sampleHeightfield(const float* heights, float heightScale, int resolution, Vector3 origin, float cellX,
                        float cellZ, float x, float z, float& height, Vector3& normal);
 
+struct TyreQuery;
+
 struct WheelFrame {
   Quaternion rotation;
   Vector3 top, up;
@@ -97,7 +101,8 @@ struct WheelSolver {
   static void refreshPose(BodyState& body, WheelCollider& wheel);
   // The wheel's rotation, the top of its travel (where its ground ray starts) and its up axis.
   static WheelFrame frameOf(const BodyState& body, const WheelCollider& wheel);
-  static void step(PhysicsWorld::Impl& world, BodyState& body, WheelCollider& wheel, float dt);
+  // Every active wheel of a body, in order.
+  static void stepBody(PhysicsWorld::Impl& world, BodyState& body, float dt);
   static void clearContact(WheelCollider& wheel);
 };
 
@@ -150,8 +155,8 @@ struct PhysicsWorld::Impl {
     detail::ColliderState* collider;
   };
   bool probe(const detail::BodyState& self, Vector3 from, Vector3 dir, float length, ProbeHit& hit);
-  // Whether anything the probe's ray query could find lies near the body's wheel rays.
-  bool othersNearWheels(const detail::BodyState& body);
+  // Whether anything the probe's ray query could find for the body's wheels meets a world box.
+  bool othersWithin(const detail::BodyState& body, Vector3 lo, Vector3 hi);
 
   void attachCollider(detail::ColliderState& cs);
   void detachCollider(detail::ColliderState& cs);

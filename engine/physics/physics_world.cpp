@@ -91,7 +91,8 @@ bool clearOfTerrain(const btBroadphasePair& pair) {
     if (!terrain->terrainBelow(proxy.m_aabbMin.x() - c, proxy.m_aabbMin.z() - c, proxy.m_aabbMax.x() + c,
                                proxy.m_aabbMax.z() + c, fromBt(up), lowest - c))
       return false;
-    btManifoldArray manifolds;
+    static thread_local btManifoldArray manifolds;  // kept: a fresh one allocates at each pair
+    manifolds.resize(0);
     pair.m_algorithm->getAllContactManifolds(manifolds);
     for (int m = 0; m < manifolds.size(); ++m)
       if (manifolds[m]->getNumContacts() > 0) return false;
@@ -593,16 +594,7 @@ bool layerMeets(unsigned mask, const ColliderState& cs) { return (mask >> (cs.co
 
 }  // namespace
 
-bool PhysicsWorld::Impl::othersNearWheels(const BodyState& b) {
-  btVector3 lo(kLongestRay, kLongestRay, kLongestRay), hi = -lo;
-  for (const WheelCollider* w : b.wheels) {
-    if (!w->isActiveAndEnabled()) continue;
-    const detail::WheelFrame f = detail::WheelSolver::frameOf(b, *w);
-    if (-f.up.y >= kTerrainReadSlope) return true;  // the query has the terrains to find too
-    const Vector3 top = f.top, bottom = top - f.up * (w->p_.suspensionDistance + w->p_.radius);
-    lo.setMin(toBt(Vector3::min(top, bottom)));
-    hi.setMax(toBt(Vector3::max(top, bottom)));
-  }
+bool PhysicsWorld::Impl::othersWithin(const BodyState& b, Vector3 lo, Vector3 hi) {
   struct Finder final : btBroadphaseAabbCallback {
     const BodyState* self;
     unsigned mask;
@@ -620,16 +612,16 @@ bool PhysicsWorld::Impl::othersNearWheels(const BodyState& b) {
     }
   } finder;
   finder.self = &b;
-  finder.mask = owner.layerCollisionMask(b.rb->gameObject()->layer());
+  finder.mask = b.stepMask;
   const btVector3 slack(0.01f, 0.01f, 0.01f);
-  broadphase.aabbTest(lo - slack, hi + slack, finder);
+  broadphase.aabbTest(toBt(lo) - slack, toBt(hi) + slack, finder);
   return finder.found;
 }
 
 bool PhysicsWorld::Impl::probe(const BodyState& self, Vector3 from, Vector3 dir, float length, ProbeHit& hit) {
   hit.distance = length;
   hit.collider = nullptr;
-  const unsigned mask = owner.layerCollisionMask(self.rb->gameObject()->layer());
+  const unsigned mask = self.stepMask;
   // Terrains: read the heightfield (the ray is close to vertical for a wheel on its wheels).
   const bool readTerrains = dir.y < kTerrainReadSlope;
   if (readTerrains) {
@@ -718,12 +710,11 @@ void PhysicsWorld::physicsStep(float dt) {
     if (b->wheels.empty() || b->kinematic() || !b->body->isActive()) continue;
     b->stepFrame = b->objectFrame();
     b->stepRotation = fromBt(b->stepFrame.getRotation());
+    b->stepMask = layerCollisionMask(b->rb->gameObject()->layer());
     for (WheelCollider* wheel : b->wheels)
       if (wheel->isActiveAndEnabled()) detail::WheelSolver::refreshPose(*b, *wheel);
     if (b->sprungDirty) b->updateSprungMasses();
-    b->wheelRaysMeetOthers = w.othersNearWheels(*b);
-    for (WheelCollider* wheel : b->wheels)
-      if (wheel->isActiveAndEnabled()) detail::WheelSolver::step(w, *b, *wheel, dt);
+    detail::WheelSolver::stepBody(w, *b, dt);
   }
   for (auto& b : w.bodies) {
     w.limitSpin(*b);

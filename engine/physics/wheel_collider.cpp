@@ -1,6 +1,7 @@
 #include "engine/physics/wheel_collider.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -25,50 +26,87 @@ constexpr int kTyreIterations = 10;
 
 float smooth(float t) { return t * t * (3 - 2 * t); }
 
-// The curve at a slip without branches on the slip: the bisection below asks for slips in no
-// order a branch predictor could follow. The same value as WheelFrictionCurve::evaluate.
-float evaluateSmoothly(const WheelFrictionCurve& c, float slip) {
+// The curve at a slip with one division and no branch on the slip (values picked by index): the
+// bisection below asks for slips in no order a branch predictor could follow. The same value as
+// WheelFrictionCurve::evaluate for a curve with extremumSlip > 0.
+[[gnu::always_inline]] inline float evaluateSmoothly(const WheelFrictionCurve& c, float slip) {
   const float s = std::fabs(slip);
-  const float rising = s / c.extremumSlip;
+  const int rising = s <= c.extremumSlip, beyond = s >= c.asymptoteSlip;
   const float span = c.asymptoteSlip > c.extremumSlip ? c.asymptoteSlip - c.extremumSlip : 1.0f;
-  const float falling = (s - c.extremumSlip) / span;
-  const float up = c.extremumValue * rising * (1.5f - 0.5f * rising * rising);
-  const float down = c.extremumValue + (c.asymptoteValue - c.extremumValue) * smooth(falling);
-  const float beyond = s >= c.asymptoteSlip ? c.asymptoteValue : down;
-  return s <= c.extremumSlip ? up : beyond;
+  const float from[2] = {c.extremumSlip, 0.0f}, over[2] = {span, c.extremumSlip};
+  const float t = (s - from[rising]) / over[rising];
+  const float up = c.extremumValue * t * (1.5f - 0.5f * t * t);
+  const float falling[2] = {c.extremumValue + (c.asymptoteValue - c.extremumValue) * smooth(t), c.asymptoteValue};
+  const float value[2] = {falling[beyond], up};
+  return value[rising];
 }
 
-// One tyre force to find: the force F (magnitude, towards cancelling the slip) for a step where
-// `demand` would remove the slip entirely and each newton of force removes `slipPerNewton` of it,
-// such that the friction curve gives F at the slip left after applying F, capped by the demand.
-struct TyreQuery {
-  const WheelFrictionCurve& curve;
-  float load, staticGrip, demand, slipPerNewton;
+}  // namespace
 
-  float scale() const { return load * curve.stiffness; }
-  float peak() const { return std::max(curve.extremumValue, curve.asymptoteValue); }
+// One tyre force to find: the force F (magnitude, towards cancelling the slip) for a step where
+// `demand` (signed) would remove the slip entirely and each newton of force removes
+// `slipPerNewton` of it, such that the friction curve gives F at the slip left after applying F,
+// capped by the demand.
+struct detail::TyreQuery {
+  const WheelFrictionCurve* curve;
+  float load, staticGrip, demand, slipPerNewton;
+};
+
+namespace {
+
+// A query with what its bisection asks again and again worked out once.
+struct TyreSearch {
+  const WheelFrictionCurve* curve = nullptr;
+  float scale = 0, peak = 0, floorValue = 0, demand = 0, slipPerNewton = 0;
+
+  TyreSearch() = default;
+  explicit TyreSearch(const detail::TyreQuery& q)
+      : curve(q.curve),
+        scale(q.load * q.curve->stiffness),
+        peak(std::max(q.curve->extremumValue, q.curve->asymptoteValue)),
+        floorValue(q.staticGrip * peak),
+        demand(std::fabs(q.demand)),
+        slipPerNewton(q.slipPerNewton) {}
   float limit(float force) const {
-    const float at = curve.extremumSlip <= 0 ? curve.asymptoteValue : evaluateSmoothly(curve, slipPerNewton * (demand - force));
-    return scale() * std::max(at, staticGrip * peak());
+    const float at = curve->extremumSlip <= 0 ? curve->asymptoteValue
+                                              : evaluateSmoothly(*curve, slipPerNewton * (demand - force));
+    return scale * std::max(at, floorValue);
   }
 };
 
-// The forward and sideways forces of a wheel, found side by side: two independent bisections in
-// one loop run in parallel on the processor, each step the same as when found one by one.
-void tyreForces(const TyreQuery& a, const TyreQuery& b, float& forceA, float& forceB) {
-  const float topA = std::min(a.demand, a.scale() * a.peak()), topB = std::min(b.demand, b.scale() * b.peak());
-  const bool doneA = a.limit(topA) >= topA, doneB = b.limit(topB) >= topB;
-  float loA = 0, hiA = topA, loB = 0, hiB = topB;
-  if (!doneA || !doneB) {
-    for (int i = 0; i < kTyreIterations; ++i) {
-      const float midA = 0.5f * (loA + hiA), midB = 0.5f * (loB + hiB);
-      const bool holdsA = a.limit(midA) >= midA, holdsB = b.limit(midB) >= midB;
-      loA = holdsA ? midA : loA, hiA = holdsA ? hiA : midA;
-      loB = holdsB ? midB : loB, hiB = holdsB ? hiB : midB;
-    }
+}  // namespace
+
+namespace {
+
+// Wheels stepped together, and their tyre forces (two each).
+constexpr std::size_t kWheelBatch = 8;
+constexpr std::size_t kMaxTyreQueries = 2 * kWheelBatch;
+
+// The tyre forces of a body's wheels (magnitudes), found side by side: independent bisections in
+// one loop overlap on the processor, each of them the same steps as when found one by one.
+void tyreForces(const detail::TyreQuery* queries, float* forces, std::size_t count) {
+  std::array<TyreSearch, kMaxTyreQueries> search;
+  float top[kMaxTyreQueries], lo[kMaxTyreQueries], hi[kMaxTyreQueries];
+  bool done[kMaxTyreQueries];
+  bool allDone = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    const TyreSearch& q = search[i] = TyreSearch(queries[i]);
+    top[i] = std::min(q.demand, q.scale * q.peak);
+    done[i] = q.limit(top[i]) >= top[i];
+    allDone = allDone && done[i];
+    lo[i] = 0, hi[i] = top[i];
   }
-  forceA = doneA ? topA : loA;
-  forceB = doneB ? topB : loB;
+  if (!allDone) {
+    for (int iteration = 0; iteration < kTyreIterations; ++iteration)
+      for (std::size_t i = 0; i < count; ++i) {
+        const float mid = 0.5f * (lo[i] + hi[i]);
+        // Picked by index, not by branch: which way the bisection goes cannot be predicted.
+        const int holds = search[i].limit(mid) >= mid;
+        const float los[2] = {lo[i], mid}, his[2] = {mid, hi[i]};
+        lo[i] = los[holds], hi[i] = his[holds];
+      }
+  }
+  for (std::size_t i = 0; i < count; ++i) forces[i] = done[i] ? top[i] : lo[i];
 }
 
 }  // namespace
@@ -247,134 +285,196 @@ detail::WheelFrame detail::WheelSolver::frameOf(const BodyState& b, const WheelC
   return f;
 }
 
-void detail::WheelSolver::step(PhysicsWorld::Impl& world, BodyState& b, WheelCollider& w, float dt) {
-  const WheelCollider::Params& p = w.p_;
-  btRigidBody& body = *b.body;
-  refreshPose(b, w);
-  if (b.sprungDirty) b.updateSprungMasses();
+namespace {
 
-  const WheelFrame wheelFrame = frameOf(b, w);
-  const Quaternion& wheelRot = wheelFrame.rotation;
-  const Vector3 up = wheelFrame.up, top = wheelFrame.top;
-  const float r = p.radius;
-  const float inertia = std::max(0.5f * p.mass * r * r, 1e-4f);
-
-  // Spin from the motor and the wheel's own damping (implicit), then the brake, which stops the
-  // wheel but never turns it the other way.
-  float spin = (w.spin_ + dt * p.motorTorque / inertia) / (1 + dt * p.wheelDampingRate / inertia);
-  const float brakeStep = dt * p.brakeTorque / inertia;
-  bool held = false;
-  float spareBrake = 0;  // brake torque left once the wheel stands still
-  if (p.brakeTorque > 0 && std::fabs(spin) <= brakeStep) {
-    spareBrake = p.brakeTorque - std::fabs(spin) * inertia / dt;
-    spin = 0;
-    held = true;
-  } else if (p.brakeTorque > 0) {
-    spin -= std::copysign(brakeStep, spin);
-  }
-
+// One wheel's step between its ground contact and its tyre forces (stepBody runs the wheels of a
+// body phase by phase, so that their independent chains of arithmetic overlap).
+struct WheelWork {
+  WheelCollider* wheel;
+  detail::WheelFrame frame;
   PhysicsWorld::Impl::ProbeHit ground;
-  const float reach = p.suspensionDistance + r;
-  if (!world.probe(b, top, -up, reach, ground)) {
-    WheelSolver::clearContact(w);
-    w.spin_ = spin;
-    w.rollAngle_ = std::fmod(w.rollAngle_ + spin * dt, 2 * Mathf::kPi);
-    return;
-  }
+  float r, inertia, spin, spareBrake;
+  bool held, grounded;
+  float compression, load, m;
+  Vector3 n, forward, side;
+  float vLong, vLat, gLong, gLat;
+  const detail::BodyState* groundBody;
+};
 
-  // Suspension: spring and damper along the contact normal.
-  const Vector3 n = ground.normal;
-  const float rawCompression = reach - ground.distance;
-  const float compression = std::clamp(rawCompression, 0.0f, p.suspensionDistance);
+}  // namespace
+
+void detail::WheelSolver::stepBody(PhysicsWorld::Impl& world, BodyState& b, float dt) {
+  btRigidBody& body = *b.body;
   const btVector3 com = body.getCenterOfMassPosition();
-  Vector3 velocity = fromBt(body.getVelocityInLocalPoint(toBt(ground.point) - com));
-  const BodyState* groundBody = ground.collider->owner;
-  if (groundBody)
-    velocity -= fromBt(groundBody->body->getVelocityInLocalPoint(toBt(ground.point) -
-                                                                 groundBody->body->getCenterOfMassPosition()));
-  const float upDotN = std::max(Vector3::dot(up, n), 0.1f);
-  const float compressionSpeed = -Vector3::dot(velocity, n) / upDotN;
-  const JointSpring& s = p.suspensionSpring;
-  float load = s.spring * (compression - s.targetPosition * p.suspensionDistance) + s.damper * compressionSpeed;
-  if (rawCompression > p.suspensionDistance)
-    load += kBumpStopFactor * s.spring * (rawCompression - p.suspensionDistance);
-  load = std::max(load, 0.0f);
-
-  // Contact frame: forward along the steered wheel, in the ground's plane.
-  const Vector3 heading = wheelRot * (Quaternion::angleAxis(p.steerAngle, Vector3::up()) * Vector3::forward());
-  Vector3 forward = (heading - n * Vector3::dot(heading, n)).normalized();
-  if (forward == Vector3{}) forward = Vector3::cross(wheelRot * Vector3::right(), n).normalized();
-  const Vector3 side = Vector3::cross(n, forward);
-  const float vLong = Vector3::dot(velocity, forward);
-  const float vLat = Vector3::dot(velocity, side);
   const Vector3 g = fromBt(body.getGravity());
-  const float gLong = Vector3::dot(g, forward), gLat = Vector3::dot(g, side);
-  const float m = std::max(w.sprungMass_, 1e-3f);
+  std::array<WheelWork, kWheelBatch> work;
+  std::array<TyreQuery, kMaxTyreQueries> queries;
+  std::array<float, kMaxTyreQueries> forces;
+  for (std::size_t first = 0; first < b.wheels.size(); first += kWheelBatch) {
+    std::size_t count = 0;
+    for (std::size_t i = first; i < std::min(first + kWheelBatch, b.wheels.size()); ++i)
+      if (b.wheels[i]->isActiveAndEnabled()) work[count++].wheel = b.wheels[i];
 
-  const float speed = std::max({std::fabs(vLong), std::fabs(vLat), std::fabs(spin * r)});
-  const float staticGrip = Mathf::clamp01(1 - speed / kStaticGripSpeed);
-  const float slipFloor = std::max({std::fabs(vLong), std::fabs(spin * r), kSlipSpeedFloor});
-  const float latFloor = std::max(std::fabs(vLong), kSlipSpeedFloor);
-
-  // Each force is the one that, applied this step, leaves the slip the curve asks for (implicit,
-  // so stiff tyres stay stable at 50 Hz). A held wheel acts as locked to the body.
-  const float perNewtonLong = held ? dt / m : dt * (r * r / inertia + 1 / m);
-  const float slipSpeed = (held ? 0.0f : spin * r) - vLong - dt * gLong;
-  const float demandLong = slipSpeed / perNewtonLong;
-  const float demandLat = -(vLat + dt * gLat) * m / dt;
-  float fx, fy;
-  tyreForces({p.forwardFriction, load, staticGrip, std::fabs(demandLong), perNewtonLong / slipFloor},
-             {p.sidewaysFriction, load, staticGrip, std::fabs(demandLat), dt / m / latFloor}, fx, fy);
-  fx = std::copysign(fx, demandLong);
-  fy = std::copysign(fy, demandLat);
-  // Friction ellipse: both directions share one grip.
-  const float peakLong = load * p.forwardFriction.stiffness *
-                         std::max(p.forwardFriction.extremumValue, p.forwardFriction.asymptoteValue);
-  const float peakLat = load * p.sidewaysFriction.stiffness *
-                        std::max(p.sidewaysFriction.extremumValue, p.sidewaysFriction.asymptoteValue);
-  if (peakLong > 0 && peakLat > 0) {
-    const float e = (fx / peakLong) * (fx / peakLong) + (fy / peakLat) * (fy / peakLat);
-    if (e > 1) {
-      const float k = 1 / std::sqrt(e);
-      fx *= k, fy *= k;
+    // Spin from the motor and the wheel's own damping (implicit), then the brake, which stops the
+    // wheel but never turns it the other way; then the ground under the wheel.
+    for (std::size_t k = 0; k < count; ++k) {
+      WheelWork& x = work[k];
+      WheelCollider& w = *x.wheel;
+      const WheelCollider::Params& p = w.p_;
+      x.frame = frameOf(b, w);
+      x.r = p.radius;
+      x.inertia = std::max(0.5f * p.mass * x.r * x.r, 1e-4f);
+      x.spin = (w.spin_ + dt * p.motorTorque / x.inertia) / (1 + dt * p.wheelDampingRate / x.inertia);
+      const float brakeStep = dt * p.brakeTorque / x.inertia;
+      x.held = false;
+      x.spareBrake = 0;  // brake torque left once the wheel stands still
+      if (p.brakeTorque > 0 && std::fabs(x.spin) <= brakeStep) {
+        x.spareBrake = p.brakeTorque - std::fabs(x.spin) * x.inertia / dt;
+        x.spin = 0;
+        x.held = true;
+      } else if (p.brakeTorque > 0) {
+        x.spin -= std::copysign(brakeStep, x.spin);
+      }
     }
-  } else {
-    fx = fy = 0;
-  }
+    // One look for anything near the wheel rays of the batch, instead of a ray query for each.
+    Vector3 lo{Mathf::kInfinity, Mathf::kInfinity, Mathf::kInfinity}, hi = lo * -1.0f;
+    for (std::size_t k = 0; k < count; ++k) {
+      const WheelWork& x = work[k];
+      const Vector3 top = x.frame.top, bottom = top - x.frame.up * (x.wheel->p_.suspensionDistance + x.r);
+      lo = Vector3::min(lo, Vector3::min(top, bottom)), hi = Vector3::max(hi, Vector3::max(top, bottom));
+    }
+    b.wheelRaysMeetOthers = count > 0 && world.othersWithin(b, lo, hi);
+    for (std::size_t k = 0; k < count; ++k) {
+      WheelWork& x = work[k];
+      x.grounded = world.probe(b, x.frame.top, -x.frame.up, x.wheel->p_.suspensionDistance + x.r, x.ground);
+    }
 
-  // The tyre's reaction on the wheel; a held wheel stays held while the spare brake torque lasts.
-  if (held && std::fabs(fx) * r > spareBrake) {
-    spin = -dt * fx * r / inertia;
-    spin -= std::copysign(std::min(std::fabs(spin), dt * spareBrake / inertia), spin);
-  } else if (!held) {
-    spin -= dt * fx * r / inertia;
-  }
+    std::size_t queryCount = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      WheelWork& x = work[k];
+      WheelCollider& w = *x.wheel;
+      if (!x.grounded) {
+        WheelSolver::clearContact(w);
+        w.spin_ = x.spin;
+        w.rollAngle_ = std::fmod(w.rollAngle_ + x.spin * dt, 2 * Mathf::kPi);
+        continue;
+      }
+      const WheelCollider::Params& p = w.p_;
+      const Vector3 up = x.frame.up;
+      const float r = x.r, inertia = x.inertia, spin = x.spin;
+      const PhysicsWorld::Impl::ProbeHit& ground = x.ground;
 
-  const Vector3 force = n * load + forward * fx + side * fy;
-  const Vector3 at = top - up * (p.suspensionDistance - compression + r - p.forceAppPointDistance);
-  body.applyForce(toBt(force), toBt(at) - com);
-  if (groundBody && !groundBody->kinematic()) {
-    groundBody->body->applyForce(toBt(-force), toBt(ground.point) - groundBody->body->getCenterOfMassPosition());
-    groundBody->body->activate(true);
-  }
+      // Suspension: spring and damper along the contact normal.
+      const Vector3 n = ground.normal;
+      const float reach = p.suspensionDistance + r;
+      const float rawCompression = reach - ground.distance;
+      x.compression = std::clamp(rawCompression, 0.0f, p.suspensionDistance);
+      Vector3 velocity = fromBt(body.getVelocityInLocalPoint(toBt(ground.point) - com));
+      x.groundBody = ground.collider->owner;
+      if (x.groundBody)
+        velocity -= fromBt(x.groundBody->body->getVelocityInLocalPoint(toBt(ground.point) -
+                                                                       x.groundBody->body->getCenterOfMassPosition()));
+      const float upDotN = std::max(Vector3::dot(up, n), 0.1f);
+      const float compressionSpeed = -Vector3::dot(velocity, n) / upDotN;
+      const JointSpring& s = p.suspensionSpring;
+      float load = s.spring * (x.compression - s.targetPosition * p.suspensionDistance) + s.damper * compressionSpeed;
+      if (rawCompression > p.suspensionDistance)
+        load += kBumpStopFactor * s.spring * (rawCompression - p.suspensionDistance);
+      x.load = load = std::max(load, 0.0f);
 
-  // Readings: the slips left after this step.
-  const float vLongAfter = vLong + dt * (fx / m + gLong);
-  const float vLatAfter = vLat + dt * (fy / m + gLat);
-  const float forwardSlip =
-      (spin * r - vLongAfter) / std::max({std::fabs(vLongAfter), std::fabs(spin * r), kSlipSpeedFloor});
-  w.grounded_ = true;
-  w.compression_ = compression;
-  w.spin_ = spin;
-  w.rollAngle_ = std::fmod(w.rollAngle_ + spin * dt, 2 * Mathf::kPi);
-  w.hit_.point = ground.point;
-  w.hit_.normal = n;
-  w.hit_.forwardDir = forward;
-  w.hit_.sidewaysDir = side;
-  w.hit_.force = load;
-  w.hit_.forwardSlip = forwardSlip;
-  w.hit_.sidewaysSlip = vLatAfter / std::max(std::fabs(vLongAfter), kSlipSpeedFloor);
-  w.hitCollider_ = Ref<Collider>(ground.collider->collider);
+      // Contact frame: forward along the steered wheel, in the ground's plane.
+      const Quaternion& wheelRot = x.frame.rotation;
+      const Vector3 heading = wheelRot * (Quaternion::angleAxis(p.steerAngle, Vector3::up()) * Vector3::forward());
+      Vector3 forward = (heading - n * Vector3::dot(heading, n)).normalized();
+      if (forward == Vector3{}) forward = Vector3::cross(wheelRot * Vector3::right(), n).normalized();
+      const Vector3 side = Vector3::cross(n, forward);
+      x.n = n, x.forward = forward, x.side = side;
+      x.vLong = Vector3::dot(velocity, forward);
+      x.vLat = Vector3::dot(velocity, side);
+      x.gLong = Vector3::dot(g, forward), x.gLat = Vector3::dot(g, side);
+      const float m = x.m = std::max(w.sprungMass_, 1e-3f);
+      const float vLong = x.vLong;
+
+      const float speed = std::max({std::fabs(vLong), std::fabs(x.vLat), std::fabs(spin * r)});
+      const float staticGrip = Mathf::clamp01(1 - speed / kStaticGripSpeed);
+      const float slipFloor = std::max({std::fabs(vLong), std::fabs(spin * r), kSlipSpeedFloor});
+      const float latFloor = std::max(std::fabs(vLong), kSlipSpeedFloor);
+
+      // Each force is the one that, applied this step, leaves the slip the curve asks for
+      // (implicit, so stiff tyres stay stable at 50 Hz). A held wheel acts as locked to the body.
+      const float perNewtonLong = x.held ? dt / m : dt * (r * r / inertia + 1 / m);
+      const float slipSpeed = (x.held ? 0.0f : spin * r) - vLong - dt * x.gLong;
+      const float demandLong = slipSpeed / perNewtonLong;
+      const float demandLat = -(x.vLat + dt * x.gLat) * m / dt;
+      queries[queryCount++] = {&p.forwardFriction, load, staticGrip, demandLong, perNewtonLong / slipFloor};
+      queries[queryCount++] = {&p.sidewaysFriction, load, staticGrip, demandLat, dt / m / latFloor};
+    }
+
+    tyreForces(queries.data(), forces.data(), queryCount);
+
+    for (std::size_t k = 0, q = 0; k < count; ++k) {
+      WheelWork& x = work[k];
+      if (!x.grounded) continue;
+      WheelCollider& w = *x.wheel;
+      const WheelCollider::Params& p = w.p_;
+      const float r = x.r, inertia = x.inertia, m = x.m, load = x.load;
+      float spin = x.spin;
+      float fx = std::copysign(forces[q], queries[q].demand);
+      float fy = std::copysign(forces[q + 1], queries[q + 1].demand);
+      q += 2;
+      // Friction ellipse: both directions share one grip.
+      const float peakLong = load * p.forwardFriction.stiffness *
+                             std::max(p.forwardFriction.extremumValue, p.forwardFriction.asymptoteValue);
+      const float peakLat = load * p.sidewaysFriction.stiffness *
+                            std::max(p.sidewaysFriction.extremumValue, p.sidewaysFriction.asymptoteValue);
+      if (peakLong > 0 && peakLat > 0) {
+        const float e = (fx / peakLong) * (fx / peakLong) + (fy / peakLat) * (fy / peakLat);
+        if (e > 1) {
+          const float k = 1 / std::sqrt(e);
+          fx *= k, fy *= k;
+        }
+      } else {
+        fx = fy = 0;
+      }
+
+      // The tyre's reaction on the wheel; a held wheel stays held while the spare brake torque lasts.
+      if (x.held && std::fabs(fx) * r > x.spareBrake) {
+        spin = -dt * fx * r / inertia;
+        spin -= std::copysign(std::min(std::fabs(spin), dt * x.spareBrake / inertia), spin);
+      } else if (!x.held) {
+        spin -= dt * fx * r / inertia;
+      }
+
+      const Vector3 force = x.n * load + x.forward * fx + x.side * fy;
+      const Vector3 up = x.frame.up;
+      const Vector3 at = x.frame.top - up * (p.suspensionDistance - x.compression + r - p.forceAppPointDistance);
+      body.applyForce(toBt(force), toBt(at) - com);
+      const PhysicsWorld::Impl::ProbeHit& ground = x.ground;
+      if (x.groundBody && !x.groundBody->kinematic()) {
+        x.groundBody->body->applyForce(toBt(-force),
+                                       toBt(ground.point) - x.groundBody->body->getCenterOfMassPosition());
+        x.groundBody->body->activate(true);
+      }
+
+      // Readings: the slips left after this step.
+      const float vLongAfter = x.vLong + dt * (fx / m + x.gLong);
+      const float vLatAfter = x.vLat + dt * (fy / m + x.gLat);
+      const float forwardSlip =
+          (spin * r - vLongAfter) / std::max({std::fabs(vLongAfter), std::fabs(spin * r), kSlipSpeedFloor});
+      w.grounded_ = true;
+      w.compression_ = x.compression;
+      w.spin_ = spin;
+      w.rollAngle_ = std::fmod(w.rollAngle_ + spin * dt, 2 * Mathf::kPi);
+      w.hit_.point = ground.point;
+      w.hit_.normal = x.n;
+      w.hit_.forwardDir = x.forward;
+      w.hit_.sidewaysDir = x.side;
+      w.hit_.force = load;
+      w.hit_.forwardSlip = forwardSlip;
+      w.hit_.sidewaysSlip = vLatAfter / std::max(std::fabs(vLongAfter), kSlipSpeedFloor);
+      w.hitCollider_ = Ref<Collider>(ground.collider->collider);
+    }
+  }
 }
 
 }  // namespace engine
