@@ -50,18 +50,18 @@ void ParticleSystem::stop(bool clearParticles) {
   emitting_ = false;
   if (clearParticles) particles_.clear();
   if (particles_.empty()) playing_ = false;
-  updateBounds();
+  boundsStale_ = true;
 }
 
 void ParticleSystem::clear() {
   particles_.clear();
   if (!emitting_) playing_ = false;
-  updateBounds();
+  boundsStale_ = true;
 }
 
 void ParticleSystem::emit(int count) {
   spawn(count);
-  updateBounds();
+  boundsStale_ = true;
 }
 
 int ParticleSystem::scaled(float count) const {
@@ -132,10 +132,16 @@ void ParticleSystem::simulate(float dt) {
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
   if (!emitting_ && particles_.empty()) playing_ = false;
-  updateBounds();
+  boundsStale_ = true;
 }
 
-void ParticleSystem::updateBounds() {
+Bounds ParticleSystem::worldBounds() const {
+  if (boundsStale_) updateBounds();
+  return bounds_;
+}
+
+void ParticleSystem::updateBounds() const {
+  boundsStale_ = false;
   const Transform* t = transform();
   if (particles_.empty()) {
     bounds_ = {t->position(), Vector3::zero()};
@@ -211,7 +217,7 @@ void ParticleSystem::collect(DrawContext& context) {
   mesh_->setColors(std::move(c));
   mesh_->setUv(std::move(uv));
   mesh_->setTriangles(std::move(tri));
-  context.add(mesh_, 0, sharedMaterial(), Matrix4x4::identity(), bounds_.center);
+  context.add(mesh_, 0, sharedMaterial(), Matrix4x4::identity(), worldBounds().center);
 }
 
 VELKARO_REGISTER(ParticleSystem) {

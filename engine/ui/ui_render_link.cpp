@@ -5,7 +5,10 @@
 
 namespace engine::detail {
 
-bool rendererPresent() { return Renderer::active() != nullptr; }
+bool rendererPresent() {
+  const Renderer* r = Renderer::active();
+  return r && r->drawsFrames();
+}
 
 void submitWidgets(UiDrawList list) {
   if (Renderer* r = Renderer::active()) r->submitUi(std::move(list));

@@ -26,7 +26,7 @@ public:
 class NullRender : public ::testing::Test {
 protected:
   Engine engine_;
-  Renderer& renderer_ = engine_.addService(Renderer::createNull(640, 360));
+  Renderer& renderer_ = engine_.addService(Renderer::createRecording(640, 360));
 
   Camera* makeCamera(const char* name, Vector3 position, Vector3 forward = Vector3::forward()) {
     GameObject* go = GameObject::create(name);
