@@ -77,10 +77,17 @@ private:
   std::vector<engine::testing::Rig> rigs_;
 };
 
+// The worlds made so far, by car count; emptied before main returns (the engine's handle table,
+// made after these maps, is gone by the time the maps would be destroyed).
+template <class World>
+std::map<int, std::unique_ptr<World>>& scenes() {
+  static std::map<int, std::unique_ptr<World>> made;
+  return made;
+}
+
 template <class World>
 World& scene(int cars) {
-  static std::map<int, std::unique_ptr<World>> scenes;
-  auto& s = scenes[cars];
+  auto& s = scenes<World>()[cars];
   if (!s) {
     s = std::make_unique<World>(cars);
     for (int i = 0; i < kWarmUpSteps; ++i) s->step(kStep);
@@ -121,12 +128,16 @@ void printSummary() {
 }  // namespace bench
 
 int main(int argc, char** argv) {
+  int status = 0;
   if (argc == 5 && std::strcmp(argv[1], "--steps") == 0) {
     const int cars = std::atoi(argv[3]), steps = std::atoi(argv[4]);
-    return std::strcmp(argv[2], "ours") == 0 ? bench::countSteps(bench::scene<bench::OurScene>(cars), cars, steps)
-                                            : bench::countSteps(bench::scene<bench::BaselineScene>(cars), cars, steps);
+    status = std::strcmp(argv[2], "ours") == 0 ? bench::countSteps(bench::scene<bench::OurScene>(cars), cars, steps)
+                                              : bench::countSteps(bench::scene<bench::BaselineScene>(cars), cars, steps);
+  } else {
+    bench::runInterleaved(argc, argv, 12);
+    bench::printSummary();
   }
-  bench::runInterleaved(argc, argv, 12);
-  bench::printSummary();
-  return 0;
+  bench::scenes<bench::OurScene>().clear();
+  bench::scenes<bench::BaselineScene>().clear();
+  return status;
 }
