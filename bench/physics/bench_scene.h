@@ -82,16 +82,15 @@ struct DriveCommand {
 
 // The driver of both sides: a throttle that holds 75 km/h and a steering angle that holds the
 // lane (the lane's own curvature, plus corrections for the distance off the lane and the angle
-// to it).
+// to it, taken as the sine of that angle: small on a lane).
 inline DriveCommand followLane(Lane lane, engine::Vector3 position, engine::Vector3 forward, float speed) {
   using engine::Vector3;
   const float out = std::sqrt(position.x * position.x + position.z * position.z);
-  const float around = std::atan2(position.x, position.z);
-  const Vector3 along{std::cos(around), 0, -std::sin(around)};
+  const Vector3 along = Vector3{position.z, 0, -position.x} / out;
   const Vector3 flat = Vector3{forward.x, 0, forward.z}.normalized();
-  const float rightOfLane = std::atan2(Vector3::cross(along, flat).y, Vector3::dot(along, flat)) * engine::Mathf::kRad2Deg;
-  const float steer = std::atan(kWheelBase / lane.radius) * engine::Mathf::kRad2Deg + 2.0f * (out - lane.radius) -
-                      1.0f * rightOfLane;
+  const float rightOfLane = Vector3::cross(along, flat).y * engine::Mathf::kRad2Deg;
+  const float curvature = kWheelBase / lane.radius * engine::Mathf::kRad2Deg;
+  const float steer = curvature + 2.0f * (out - lane.radius) - 1.0f * rightOfLane;
   return {engine::Mathf::clamp01(0.3f + 0.4f * (kTargetSpeed - speed)), std::clamp(steer, -20.0f, 20.0f)};
 }
 

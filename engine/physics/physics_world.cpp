@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
 
 #include "engine/core/game_object.h"
@@ -435,17 +436,22 @@ void PhysicsWorld::Impl::syncInbound() {
     }
     if (moved) world->updateSingleAabb(b.body.get());
     bool partsMoved = false;
-    const btTransform frameInverse = b.objectFrame().inverse();
+    // Worked out only for a part that moved (most steps none does).
+    std::optional<btTransform> inverse;
+    auto frameInverse = [&]() -> const btTransform& {
+      if (!inverse) inverse = b.objectFrame().inverse();
+      return *inverse;
+    };
     for (ColliderState* cs : b.shapes)
       if (cs->collider->transform()->version() != cs->seenVersion) {
-        cs->local = frameInverse * frameOf(*cs->collider->transform()) * cs->shapeOffset;
+        cs->local = frameInverse() * frameOf(*cs->collider->transform()) * cs->shapeOffset;
         cs->seenVersion = cs->collider->transform()->version();
         partsMoved = true;
       }
     if (partsMoved) refreshMass(b);
     for (ColliderState* cs : b.triggers)
       if (cs->collider->transform()->version() != cs->seenVersion || moved) {
-        cs->local = frameInverse * frameOf(*cs->collider->transform()) * cs->shapeOffset;
+        cs->local = frameInverse() * frameOf(*cs->collider->transform()) * cs->shapeOffset;
         cs->seenVersion = cs->collider->transform()->version();
         cs->object->setWorldTransform(b.objectFrame() * cs->local);
       }

@@ -26,21 +26,6 @@ constexpr int kTyreIterations = 10;
 
 float smooth(float t) { return t * t * (3 - 2 * t); }
 
-// The curve at a slip with one division and no branch on the slip (values picked by index): the
-// bisection below asks for slips in no order a branch predictor could follow. The same value as
-// WheelFrictionCurve::evaluate for a curve with extremumSlip > 0.
-[[gnu::always_inline]] inline float evaluateSmoothly(const WheelFrictionCurve& c, float slip) {
-  const float s = std::fabs(slip);
-  const int rising = s <= c.extremumSlip, beyond = s >= c.asymptoteSlip;
-  const float span = c.asymptoteSlip > c.extremumSlip ? c.asymptoteSlip - c.extremumSlip : 1.0f;
-  const float from[2] = {c.extremumSlip, 0.0f}, over[2] = {span, c.extremumSlip};
-  const float t = (s - from[rising]) / over[rising];
-  const float up = c.extremumValue * t * (1.5f - 0.5f * t * t);
-  const float falling[2] = {c.extremumValue + (c.asymptoteValue - c.extremumValue) * smooth(t), c.asymptoteValue};
-  const float value[2] = {falling[beyond], up};
-  return value[rising];
-}
-
 }  // namespace
 
 // One tyre force to find: the force F (magnitude, towards cancelling the slip) for a step where
@@ -54,23 +39,39 @@ struct detail::TyreQuery {
 
 namespace {
 
-// A query with what its bisection asks again and again worked out once.
+// A query with the curve and what its bisection asks again and again copied in once. limit() is
+// WheelFrictionCurve::evaluate at the slip left after `force`, floored by the static grip and
+// scaled by the load, with one division and no branch on the slip (values are picked by index):
+// the bisection asks for slips in no order a branch predictor could follow.
 struct TyreSearch {
-  const WheelFrictionCurve* curve = nullptr;
+  float extremumSlip = 0, asymptoteSlip = 0, span = 1, extremumValue = 0, asymptoteValue = 0, fall = 0;
+  bool flat = true;  // no rise: the asymptote everywhere
   float scale = 0, peak = 0, floorValue = 0, demand = 0, slipPerNewton = 0;
 
   TyreSearch() = default;
   explicit TyreSearch(const detail::TyreQuery& q)
-      : curve(q.curve),
+      : extremumSlip(q.curve->extremumSlip),
+        asymptoteSlip(q.curve->asymptoteSlip),
+        span(asymptoteSlip > extremumSlip ? asymptoteSlip - extremumSlip : 1.0f),
+        extremumValue(q.curve->extremumValue),
+        asymptoteValue(q.curve->asymptoteValue),
+        fall(asymptoteValue - extremumValue),
+        flat(extremumSlip <= 0),
         scale(q.load * q.curve->stiffness),
-        peak(std::max(q.curve->extremumValue, q.curve->asymptoteValue)),
+        peak(std::max(extremumValue, asymptoteValue)),
         floorValue(q.staticGrip * peak),
         demand(std::fabs(q.demand)),
         slipPerNewton(q.slipPerNewton) {}
+
   float limit(float force) const {
-    const float at = curve->extremumSlip <= 0 ? curve->asymptoteValue
-                                              : evaluateSmoothly(*curve, slipPerNewton * (demand - force));
-    return scale * std::max(at, floorValue);
+    const float s = std::fabs(slipPerNewton * (demand - force));
+    const int rising = s <= extremumSlip, beyond = s >= asymptoteSlip;
+    const float from[2] = {extremumSlip, 0.0f}, over[2] = {span, extremumSlip};
+    const float t = (s - from[rising]) / over[rising];
+    const float up = extremumValue * t * (1.5f - 0.5f * t * t);
+    const float falling[2] = {extremumValue + fall * smooth(t), asymptoteValue};
+    const float value[2] = {falling[beyond], up};
+    return scale * std::max(flat ? asymptoteValue : value[rising], floorValue);
   }
 };
 
@@ -86,27 +87,26 @@ constexpr std::size_t kMaxTyreQueries = 2 * kWheelBatch;
 // one loop overlap on the processor, each of them the same steps as when found one by one.
 void tyreForces(const detail::TyreQuery* queries, float* forces, std::size_t count) {
   std::array<TyreSearch, kMaxTyreQueries> search;
-  float top[kMaxTyreQueries], lo[kMaxTyreQueries], hi[kMaxTyreQueries];
-  bool done[kMaxTyreQueries];
-  bool allDone = true;
+  std::array<std::size_t, kMaxTyreQueries> open;  // the queries whose force is below their top
+  float lo[kMaxTyreQueries], hi[kMaxTyreQueries];
+  std::size_t opened = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const TyreSearch& q = search[i] = TyreSearch(queries[i]);
-    top[i] = std::min(q.demand, q.scale * q.peak);
-    done[i] = q.limit(top[i]) >= top[i];
-    allDone = allDone && done[i];
-    lo[i] = 0, hi[i] = top[i];
+    const float top = std::min(q.demand, q.scale * q.peak);
+    forces[i] = top;
+    if (q.limit(top) >= top) continue;  // the curve holds the whole demand
+    lo[opened] = 0, hi[opened] = top;
+    open[opened++] = i;
   }
-  if (!allDone) {
-    for (int iteration = 0; iteration < kTyreIterations; ++iteration)
-      for (std::size_t i = 0; i < count; ++i) {
-        const float mid = 0.5f * (lo[i] + hi[i]);
-        // Picked by index, not by branch: which way the bisection goes cannot be predicted.
-        const int holds = search[i].limit(mid) >= mid;
-        const float los[2] = {lo[i], mid}, his[2] = {mid, hi[i]};
-        lo[i] = los[holds], hi[i] = his[holds];
-      }
-  }
-  for (std::size_t i = 0; i < count; ++i) forces[i] = done[i] ? top[i] : lo[i];
+  for (int iteration = 0; iteration < kTyreIterations && opened > 0; ++iteration)
+    for (std::size_t k = 0; k < opened; ++k) {
+      const float mid = 0.5f * (lo[k] + hi[k]);
+      // Picked by index, not by branch: which way the bisection goes cannot be predicted.
+      const int holds = search[open[k]].limit(mid) >= mid;
+      const float los[2] = {lo[k], mid}, his[2] = {mid, hi[k]};
+      lo[k] = los[holds], hi[k] = his[holds];
+    }
+  for (std::size_t k = 0; k < opened; ++k) forces[open[k]] = lo[k];
 }
 
 }  // namespace
