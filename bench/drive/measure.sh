@@ -3,7 +3,8 @@
 # straight and 3 s of right turn, repeated) at the default frame time. For each program given it
 # prints the real-time factor, the instructions of the load and per game second (callgrind), and
 # what the car's poses show (farthest from the start, lowest and highest point, least upright);
-# with two programs, the second's figures as ratios of the first's, measured in the same run.
+# with two programs, the second's figures as ratios of the first's, measured in the same run; and
+# what a frame of the drive costs, by part (bench/drive/frame_costs.sh).
 #
 #   bench/drive/measure.sh [--core N] [--seconds S] [--no-callgrind] VELKARO [BASELINE_VELKARO]
 #   e.g. bench/drive/measure.sh /tmp/before/build/velkaro build/velkaro
@@ -50,6 +51,7 @@ for program in "$@"; do
     total=$(instructions "$program" "$work/drive.json")
     perSecond[$program]=$(( (total - load[$program]) / seconds ))
     printf 'load: %d instructions; per game second: %d instructions\n' "${load[$program]}" "${perSecond[$program]}"
+    "$here/frame_costs.sh" "$work/cg.out"
   fi
 done
 
