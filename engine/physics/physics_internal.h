@@ -4,6 +4,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -84,9 +86,35 @@ struct BodyState {
 // Makes the Bullet shape of a collider (scaled by its object); a body that moves gets convex shapes only.
 void buildShape(ColliderState& cs, bool movingOwner);
 
-// Ground height and normal of a heightfield (heights in metres, row-major z rows) at a world x, z.
-bool sampleHeightfield(const float* heights, float heightScale, int resolution, Vector3 origin, float cellX,
-                       float cellZ, float x, float z, float& height, Vector3& normal);
+// Ground height and normal of a heightfield (heights in metres, row-major z rows) at a world x, z
+// (here, to be inlined into the wheels' probes).
+inline bool sampleHeightfield(const float* heights, float heightScale, int res, Vector3 origin, float cellX,
+                              float cellZ, float x, float z, float& height, Vector3& normal) {
+  const float fx = (x - origin.x) / cellX, fz = (z - origin.z) / cellZ;
+  const float last = float(res - 1);
+  if (!(fx >= 0 && fz >= 0 && fx <= last && fz <= last)) return false;
+  const int ix = std::min(int(fx), res - 2), iz = std::min(int(fz), res - 2);
+  const float u = fx - float(ix), v = fz - float(iz);
+  const float* row = heights + std::size_t(iz) * std::size_t(res) + std::size_t(ix);
+  const float h00 = row[0] * heightScale, h10 = row[1] * heightScale;
+  const float h01 = row[res] * heightScale, h11 = row[res + 1] * heightScale;
+  // Each cell is split along the diagonal from (x+1, z) to (x, z+1), as the collision shape is.
+  float h, dx, dz;
+  if (u + v <= 1) {
+    dx = h10 - h00, dz = h01 - h00;
+    h = h00 + dx * u + dz * v;
+  } else {
+    dx = h11 - h01, dz = h11 - h10;
+    h = h11 - dx * (1 - u) - dz * (1 - v);
+  }
+  height = origin.y + h;
+  normal = Vector3(-dx / cellX, 1, -dz / cellZ).normalized();
+  return true;
+}
+
+inline bool ColliderState::terrainSample(float x, float z, float& height, Vector3& normal) const {
+  return sampleHeightfield(heights.data(), 1.0f, resolution, terrainOrigin, cellX, cellZ, x, z, height, normal);
+}
 
 struct TyreQuery;
 

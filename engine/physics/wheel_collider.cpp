@@ -39,16 +39,26 @@ struct detail::TyreQuery {
 
 namespace {
 
+// c ? a : b for floats, picked by index, not by branch: the bisection below asks for slips in no
+// order a branch predictor could follow.
+struct Pick {
+  int yes;
+};
+inline Pick whenLessEqual(float a, float b) { return {a <= b}; }
+inline float pick(Pick c, float a, float b) {
+  const float both[2] = {b, a};
+  return both[c.yes];
+}
+
 // A query with the curve and what its bisection asks again and again copied in once. limit() is
 // WheelFrictionCurve::evaluate at the slip left after `force`, floored by the static grip and
-// scaled by the load, with one division and no branch on the slip (values are picked by index):
-// the bisection asks for slips in no order a branch predictor could follow.
+// scaled by the load, with one division and no branch on the slip.
 struct TyreSearch {
-  float extremumSlip = 0, asymptoteSlip = 0, span = 1, extremumValue = 0, asymptoteValue = 0, fall = 0;
-  bool flat = true;  // no rise: the asymptote everywhere
-  float scale = 0, peak = 0, floorValue = 0, demand = 0, slipPerNewton = 0;
+  float extremumSlip, asymptoteSlip, span, extremumValue, asymptoteValue, fall;
+  bool flat;  // no rise: the asymptote everywhere
+  float scale, peak, floorValue, demand, slipPerNewton;
 
-  TyreSearch() = default;
+  TyreSearch() = default;  // filled before use
   explicit TyreSearch(const detail::TyreQuery& q)
       : extremumSlip(q.curve->extremumSlip),
         asymptoteSlip(q.curve->asymptoteSlip),
@@ -65,13 +75,11 @@ struct TyreSearch {
 
   float limit(float force) const {
     const float s = std::fabs(slipPerNewton * (demand - force));
-    const int rising = s <= extremumSlip, beyond = s >= asymptoteSlip;
-    const float from[2] = {extremumSlip, 0.0f}, over[2] = {span, extremumSlip};
-    const float t = (s - from[rising]) / over[rising];
+    const Pick rising = whenLessEqual(s, extremumSlip), beyond = whenLessEqual(asymptoteSlip, s);
+    const float t = (s - pick(rising, 0.0f, extremumSlip)) / pick(rising, extremumSlip, span);
     const float up = extremumValue * t * (1.5f - 0.5f * t * t);
-    const float falling[2] = {extremumValue + fall * smooth(t), asymptoteValue};
-    const float value[2] = {falling[beyond], up};
-    return scale * std::max(flat ? asymptoteValue : value[rising], floorValue);
+    const float falling = pick(beyond, asymptoteValue, extremumValue + fall * smooth(t));
+    return scale * std::max(flat ? asymptoteValue : pick(rising, up, falling), floorValue);
   }
 };
 
@@ -101,10 +109,8 @@ void tyreForces(const detail::TyreQuery* queries, float* forces, std::size_t cou
   for (int iteration = 0; iteration < kTyreIterations && opened > 0; ++iteration)
     for (std::size_t k = 0; k < opened; ++k) {
       const float mid = 0.5f * (lo[k] + hi[k]);
-      // Picked by index, not by branch: which way the bisection goes cannot be predicted.
-      const int holds = search[open[k]].limit(mid) >= mid;
-      const float los[2] = {lo[k], mid}, his[2] = {mid, hi[k]};
-      lo[k] = los[holds], hi[k] = his[holds];
+      const Pick holds = whenLessEqual(mid, search[open[k]].limit(mid));
+      lo[k] = pick(holds, mid, lo[k]), hi[k] = pick(holds, hi[k], mid);
     }
   for (std::size_t k = 0; k < opened; ++k) forces[open[k]] = lo[k];
 }
@@ -277,7 +283,7 @@ void detail::WheelSolver::refreshPose(BodyState& b, WheelCollider& w) {
   b.sprungDirty = true;
 }
 
-detail::WheelFrame detail::WheelSolver::frameOf(const BodyState& b, const WheelCollider& w) {
+[[gnu::always_inline]] inline detail::WheelFrame detail::WheelSolver::frameOf(const BodyState& b, const WheelCollider& w) {
   WheelFrame f;
   f.rotation = b.stepRotation * w.localRotation_;
   f.up = f.rotation * Vector3::up();
