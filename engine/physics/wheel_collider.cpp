@@ -1,5 +1,9 @@
 #include "engine/physics/wheel_collider.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -93,10 +97,45 @@ constexpr std::size_t kMaxTyreQueries = 2 * kWheelBatch;
 
 // The tyre forces of a body's wheels (magnitudes), found side by side: independent bisections in
 // one loop overlap on the processor, each of them the same steps as when found one by one.
+#if defined(__SSE2__)
+// Four bisections at once, lane by lane the same operations in the same order as TyreSearch::limit
+// and the scalar loop below, so each lane's result is the scalar result to the bit.
+void bisectFour(const TyreSearch* const* q, float* lo, float* hi) {
+  auto lanes = [&](float TyreSearch::*field) {
+    return _mm_setr_ps(q[0]->*field, q[1]->*field, q[2]->*field, q[3]->*field);
+  };
+  auto select = [](__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); };
+  const __m128 spn = lanes(&TyreSearch::slipPerNewton), demand = lanes(&TyreSearch::demand);
+  const __m128 e = lanes(&TyreSearch::extremumSlip), a = lanes(&TyreSearch::asymptoteSlip), span = lanes(&TyreSearch::span);
+  const __m128 ev = lanes(&TyreSearch::extremumValue), av = lanes(&TyreSearch::asymptoteValue), fall = lanes(&TyreSearch::fall);
+  const __m128 scale = lanes(&TyreSearch::scale), floorValue = lanes(&TyreSearch::floorValue);
+  const __m128 flat = _mm_castsi128_ps(_mm_setr_epi32(-int(q[0]->flat), -int(q[1]->flat), -int(q[2]->flat), -int(q[3]->flat)));
+  const __m128 signBit = _mm_set1_ps(-0.0f), half = _mm_set1_ps(0.5f), oneAndHalf = _mm_set1_ps(1.5f);
+  const __m128 two = _mm_set1_ps(2.0f), three = _mm_set1_ps(3.0f);
+  __m128 l = _mm_loadu_ps(lo), h = _mm_loadu_ps(hi);
+  for (int iteration = 0; iteration < kTyreIterations; ++iteration) {
+    const __m128 mid = _mm_mul_ps(half, _mm_add_ps(l, h));
+    const __m128 s = _mm_andnot_ps(signBit, _mm_mul_ps(spn, _mm_sub_ps(demand, mid)));
+    const __m128 rising = _mm_cmple_ps(s, e), beyond = _mm_cmple_ps(a, s);
+    const __m128 t = _mm_div_ps(_mm_sub_ps(s, _mm_andnot_ps(rising, e)), select(rising, e, span));
+    const __m128 up = _mm_mul_ps(_mm_mul_ps(ev, t), _mm_sub_ps(oneAndHalf, _mm_mul_ps(_mm_mul_ps(half, t), t)));
+    const __m128 smoothed = _mm_mul_ps(_mm_mul_ps(t, t), _mm_sub_ps(three, _mm_mul_ps(two, t)));
+    const __m128 falling = select(beyond, av, _mm_add_ps(ev, _mm_mul_ps(fall, smoothed)));
+    const __m128 at = select(flat, av, select(rising, up, falling));
+    const __m128 limit = _mm_mul_ps(scale, _mm_max_ps(floorValue, at));  // std::max(at, floor), NaN and all
+    const __m128 holds = _mm_cmple_ps(mid, limit);
+    l = select(holds, mid, l);
+    h = select(holds, h, mid);
+  }
+  _mm_storeu_ps(lo, l);
+  _mm_storeu_ps(hi, h);
+}
+#endif
+
 void tyreForces(const detail::TyreQuery* queries, float* forces, std::size_t count) {
   std::array<TyreSearch, kMaxTyreQueries> search;
-  std::array<std::size_t, kMaxTyreQueries> open;  // the queries whose force is below their top
-  float lo[kMaxTyreQueries], hi[kMaxTyreQueries];
+  std::array<const TyreSearch*, kMaxTyreQueries + 3> open;  // the queries whose force is below their top
+  float lo[kMaxTyreQueries + 3], hi[kMaxTyreQueries + 3];
   std::size_t opened = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const TyreSearch& q = search[i] = TyreSearch(queries[i]);
@@ -104,15 +143,22 @@ void tyreForces(const detail::TyreQuery* queries, float* forces, std::size_t cou
     forces[i] = top;
     if (q.limit(top) >= top) continue;  // the curve holds the whole demand
     lo[opened] = 0, hi[opened] = top;
-    open[opened++] = i;
+    open[opened++] = &q;
   }
-  for (int iteration = 0; iteration < kTyreIterations && opened > 0; ++iteration)
-    for (std::size_t k = 0; k < opened; ++k) {
-      const float mid = 0.5f * (lo[k] + hi[k]);
-      const Pick holds = whenLessEqual(mid, search[open[k]].limit(mid));
-      lo[k] = pick(holds, mid, lo[k]), hi[k] = pick(holds, hi[k], mid);
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  if (opened > 0)
+    for (std::size_t pad = opened; pad % 4 != 0; ++pad) open[pad] = open[0], lo[pad] = lo[0], hi[pad] = hi[0];
+  for (; k < opened; k += 4) bisectFour(&open[k], &lo[k], &hi[k]);
+#endif
+  for (int iteration = 0; iteration < kTyreIterations && k < opened; ++iteration)
+    for (std::size_t j = k; j < opened; ++j) {
+      const float mid = 0.5f * (lo[j] + hi[j]);
+      const Pick holds = whenLessEqual(mid, open[j]->limit(mid));
+      lo[j] = pick(holds, mid, lo[j]), hi[j] = pick(holds, hi[j], mid);
     }
-  for (std::size_t k = 0; k < opened; ++k) forces[open[k]] = lo[k];
+  for (std::size_t i = 0, j = 0; i < count && j < opened; ++i)
+    if (open[j] == &search[i]) forces[i] = lo[j++];
 }
 
 }  // namespace
