@@ -99,6 +99,11 @@ void ParticleSystem::spawn(int count) {
 void ParticleSystem::update() { simulate(Time::deltaTime()); }
 
 void ParticleSystem::simulate(float dt) {
+  if (!emitting_ && particles_.empty()) {  // idle (most wheels' dust, most of the time)
+    playing_ = false;
+    boundsStale_ = true;
+    return;
+  }
   const ParticleSettings& s = settings_;
   if (emitting_) {
     const float previous = time_;
