@@ -182,7 +182,12 @@ struct PhysicsWorld::Impl {
     float distance;
     detail::ColliderState* collider;
   };
-  bool probe(const detail::BodyState& self, Vector3 from, Vector3 dir, float length, ProbeHit& hit);
+  struct ProbeRay {
+    Vector3 from, dir;
+    float length;
+  };
+  // Several rays of one body's wheels at once; found[k] says whether ray k hit.
+  void probe(const detail::BodyState& self, const ProbeRay* rays, ProbeHit* hits, bool* found, std::size_t count);
   // Whether anything the probe's ray query could find for the body's wheels meets a world box.
   bool othersWithin(const detail::BodyState& body, Vector3 lo, Vector3 hi);
 

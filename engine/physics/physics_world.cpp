@@ -624,51 +624,70 @@ bool PhysicsWorld::Impl::othersWithin(const BodyState& b, Vector3 lo, Vector3 hi
   return finder.found;
 }
 
-bool PhysicsWorld::Impl::probe(const BodyState& self, Vector3 from, Vector3 dir, float length, ProbeHit& hit) {
-  hit.distance = length;
-  hit.collider = nullptr;
+void PhysicsWorld::Impl::probe(const BodyState& self, const ProbeRay* rays, ProbeHit* hits, bool* found,
+                               std::size_t count) {
   const unsigned mask = self.stepMask;
-  // Terrains: read the heightfield (the ray is close to vertical for a wheel on its wheels).
-  const bool readTerrains = dir.y < kTerrainReadSlope;
-  if (readTerrains) {
-    for (ColliderState* t : terrains) {
-      if (t->isTrigger() || !layerMeets(mask, *t)) continue;
-      // Where the ray meets the plane of the triangle under the current guess; a near-vertical ray
-      // settles at the second sample.
-      float s = 0, h;
-      Vector3 n;
-      bool found = false;
-      for (int iteration = 0; iteration < 3; ++iteration) {
-        const Vector3 p = from + dir * s;
-        if (!t->terrainSample(p.x, p.z, h, n)) break;
-        const float next = Vector3::dot(Vector3(p.x, h, p.z) - from, n) / Vector3::dot(dir, n);
-        found = true;
-        const bool settled = std::fabs(next - s) < 1e-4f;
-        s = next;
-        if (settled || s < 0 || s > hit.distance) break;
-      }
-      if (found && s >= 0 && s <= hit.distance) {
-        hit.distance = s;
-        hit.point = from + dir * s;
-        hit.normal = n;
-        hit.collider = t;
+  for (std::size_t k = 0; k < count; ++k) hits[k].distance = rays[k].length, hits[k].collider = nullptr;
+  // Terrains: read the heightfield (the ray is close to vertical for a wheel on its wheels). Where
+  // the ray meets the plane of the triangle under the current guess; a near-vertical ray settles at
+  // the second sample. The rays go side by side, each the same steps as alone.
+  constexpr std::size_t kMost = 8;
+  for (ColliderState* t : terrains) {
+    if (t->isTrigger() || !layerMeets(mask, *t)) continue;
+    for (std::size_t first = 0; first < count; first += kMost) {
+      const std::size_t end = std::min(count, first + kMost);
+      float s[kMost], h[kMost];
+      Vector3 n[kMost];
+      bool sampled[kMost], going[kMost];
+      for (std::size_t k = first; k < end; ++k) s[k - first] = 0, sampled[k - first] = false, going[k - first] = rays[k].dir.y < kTerrainReadSlope;
+      for (int iteration = 0; iteration < 3; ++iteration)
+        for (std::size_t k = first; k < end; ++k) {
+          const std::size_t i = k - first;
+          if (!going[i]) continue;
+          const Vector3 from = rays[k].from, dir = rays[k].dir;
+          const Vector3 p = from + dir * s[i];
+          if (!t->terrainSample(p.x, p.z, h[i], n[i])) {
+            going[i] = false;
+            continue;
+          }
+          const float next = Vector3::dot(Vector3(p.x, h[i], p.z) - from, n[i]) / Vector3::dot(dir, n[i]);
+          sampled[i] = true;
+          const bool settled = std::fabs(next - s[i]) < 1e-4f;
+          s[i] = next;
+          if (settled || s[i] < 0 || s[i] > hits[k].distance) going[i] = false;
+        }
+      for (std::size_t k = first; k < end; ++k) {
+        const std::size_t i = k - first;
+        ProbeHit& hit = hits[k];
+        if (sampled[i] && s[i] >= 0 && s[i] <= hit.distance) {
+          hit.distance = s[i];
+          hit.point = rays[k].from + rays[k].dir * s[i];
+          hit.normal = n[i];
+          hit.collider = t;
+        }
       }
     }
   }
-  // Nothing else near the wheels: the query would find nothing.
-  if (readTerrains && !self.wheelRaysMeetOthers) return hit.collider != nullptr;
-  const btVector3 a = toBt(from), b = toBt(from + dir * hit.distance);
-  QueryRay ray(*this, a, b, mask, false, false);
-  ray.skipTerrains = readTerrains;
-  ray.exclude = &self;
-  world->rayTest(a, b, ray);
-  if (ray.closest.collider) {
-    hit.distance *= ray.closest.fraction;
-    hit.point = from + dir * hit.distance;
-    hit.normal = ray.closest.normal.normalized();
-    hit.collider = ray.closest.collider;
+  for (std::size_t k = 0; k < count; ++k) {
+    ProbeHit& hit = hits[k];
+    const Vector3 from = rays[k].from, dir = rays[k].dir;
+    const bool readTerrains = dir.y < kTerrainReadSlope;
+    found[k] = hit.collider != nullptr;
+    // Nothing else near the wheels: the query would find nothing.
+    if (readTerrains && !self.wheelRaysMeetOthers) continue;
+    const btVector3 a = toBt(from), b = toBt(from + dir * hit.distance);
+    QueryRay ray(*this, a, b, mask, false, false);
+    ray.skipTerrains = readTerrains;
+    ray.exclude = &self;
+    world->rayTest(a, b, ray);
+    if (ray.closest.collider) {
+      hit.distance *= ray.closest.fraction;
+      hit.point = from + dir * hit.distance;
+      hit.normal = ray.closest.normal.normalized();
+      hit.collider = ray.closest.collider;
+    }
+    found[k] = hit.collider != nullptr;
   }
-  return hit.collider != nullptr;
 }
 
 // ---- PhysicsWorld ----

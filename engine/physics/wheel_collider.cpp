@@ -396,10 +396,13 @@ void detail::WheelSolver::stepBody(PhysicsWorld::Impl& world, BodyState& b, floa
       lo = Vector3::min(lo, Vector3::min(top, bottom)), hi = Vector3::max(hi, Vector3::max(top, bottom));
     }
     b.wheelRaysMeetOthers = count > 0 && world.othersWithin(b, lo, hi);
-    for (std::size_t k = 0; k < count; ++k) {
-      WheelWork& x = work[k];
-      x.grounded = world.probe(b, x.frame.top, -x.frame.up, x.wheel->p_.suspensionDistance + x.r, x.ground);
-    }
+    std::array<PhysicsWorld::Impl::ProbeRay, kWheelBatch> rays;
+    std::array<PhysicsWorld::Impl::ProbeHit, kWheelBatch> grounds;
+    std::array<bool, kWheelBatch> grounded;
+    for (std::size_t k = 0; k < count; ++k)
+      rays[k] = {work[k].frame.top, -work[k].frame.up, work[k].wheel->p_.suspensionDistance + work[k].r};
+    world.probe(b, rays.data(), grounds.data(), grounded.data(), count);
+    for (std::size_t k = 0; k < count; ++k) work[k].ground = grounds[k], work[k].grounded = grounded[k];
 
     std::size_t queryCount = 0;
     for (std::size_t k = 0; k < count; ++k) {
