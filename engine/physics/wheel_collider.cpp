@@ -30,6 +30,12 @@ constexpr int kTyreIterations = 10;
 
 float smooth(float t) { return t * t * (3 - 2 * t); }
 
+// fmod(angle, 2 pi), without the call for an angle within a turn (which fmod returns as it is).
+float turnWithin(float angle) {
+  constexpr float kTurn = 2 * Mathf::kPi;
+  return std::fabs(angle) < kTurn ? angle : std::fmod(angle, kTurn);
+}
+
 }  // namespace
 
 // One tyre force to find: the force F (magnitude, towards cancelling the slip) for a step where
@@ -411,7 +417,7 @@ void detail::WheelSolver::stepBody(PhysicsWorld::Impl& world, BodyState& b, floa
       if (!x.grounded) {
         WheelSolver::clearContact(w);
         w.spin_ = x.spin;
-        w.rollAngle_ = std::fmod(w.rollAngle_ + x.spin * dt, 2 * Mathf::kPi);
+        w.rollAngle_ = turnWithin(w.rollAngle_ + x.spin * dt);
         continue;
       }
       const WheelCollider::Params& p = w.p_;
@@ -519,7 +525,7 @@ void detail::WheelSolver::stepBody(PhysicsWorld::Impl& world, BodyState& b, floa
       w.grounded_ = true;
       w.compression_ = x.compression;
       w.spin_ = spin;
-      w.rollAngle_ = std::fmod(w.rollAngle_ + spin * dt, 2 * Mathf::kPi);
+      w.rollAngle_ = turnWithin(w.rollAngle_ + spin * dt);
       w.hit_.point = ground.point;
       w.hit_.normal = x.n;
       w.hit_.forwardDir = x.forward;
