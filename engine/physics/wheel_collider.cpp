@@ -98,7 +98,7 @@ struct TyreSearch {
 namespace {
 
 // Wheels stepped together, and their tyre forces (two each).
-constexpr std::size_t kWheelBatch = 8;
+constexpr std::size_t kWheelBatch = 4;
 constexpr std::size_t kMaxTyreQueries = 2 * kWheelBatch;
 
 // The tyre forces of a body's wheels (magnitudes), found side by side: independent bisections in
