@@ -1,0 +1,157 @@
+#include "game/world/rally_map.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+
+using engine::Quaternion;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+constexpr float kRouteSpacing = 25;
+constexpr float kSharpBend = 1.0f / 75;  // curvature above which the drivers brake
+
+float distanceToPath(const std::vector<PathSample>& path, Vector2 p) {
+  float best = 1e9f;
+  for (const PathSample& s : path) best = std::min(best, (Vector2{s.position.x, s.position.z} - p).magnitude());
+  return best;
+}
+
+Quaternion facing(const std::vector<PathSample>& path, std::size_t i) {
+  const std::size_t a = i == 0 ? 0 : i - 1, b = std::min(path.size() - 1, i + 1);
+  const Vector3 d = path[b].position - path[a].position;
+  return Quaternion::lookRotation(d.magnitude() > 0 ? d.normalized() : Vector3{0, 0, 1});
+}
+
+std::size_t sampleAt(const std::vector<PathSample>& path, float distance) {
+  const float spacing = path.size() > 1 ? path[1].distance : 2;
+  return std::min(path.size() - 1, std::size_t(std::max(0.0f, std::round(distance / spacing))));
+}
+
+RoutePoint pointAt(const LaidRoad& road, float distance, float offset = 0) {
+  const std::size_t i = sampleAt(road.path, distance);
+  const PathSample& s = road.path[i];
+  const Vector2 r = rightOf(s.direction);
+  return {{s.position.x + r.x * offset, road.heightAt(i, offset), s.position.z + r.y * offset}, facing(road.path, i), 0,
+          s.distance};
+}
+
+}  // namespace
+
+MapLayout rallyLayout() {
+  MapLayout layout;
+  std::vector<WorldPose> poses(kRallyStartPoses.begin(), kRallyStartPoses.end());
+  // The finish line is a gate, tilted as it stands; the ground under it is level.
+  poses.push_back({kTrack7Finish.position, {0, kTrack7Finish.euler.y, 0}});
+  layout.anchors = poses;
+  for (int k = 0; k < kRallyTracks; ++k) {
+    RoadLayout road;
+    const auto points = rallyControlPoints(k);
+    road.points.assign(points.begin(), points.end());
+    const std::vector<PathSample> path = samplePath(road.points);
+    // Every pose the road passes holds it, its own ends and the starts of tracks it runs through.
+    for (const WorldPose& pose : poses)
+      if (distanceToPath(path, {pose.position.x, pose.position.z}) < 2) road.poses.push_back(pose);
+    layout.roads.push_back(std::move(road));
+  }
+  return layout;
+}
+
+TrackData describeTrack(int index, const LaidRoad& road, const WorldPose& start, const WorldPose& finish) {
+  TrackData t;
+  t.index = index;
+  t.start = start;
+  t.finish = finish;
+  t.length = pathLength(road.path);
+  t.roadHalfWidth = road.halfWidth;
+  for (const PathSample& s : road.path) t.centreLine.push_back(s.position);
+  t.surface = road.surface;
+
+  const int count = std::max(2, int(std::ceil(t.length / kRouteSpacing)) + 1);
+  for (int i = 0; i < count; ++i) {
+    RoutePoint p = pointAt(road, t.length * float(i) / float(count - 1));
+    p.number = count - i;
+    t.route.push_back(p);
+  }
+  t.checkpointTrigger = {{0, 2.5f, 0}, Quaternion::identity(), {2 * road.halfWidth + 4, 5, 4}};
+
+  // Brake zones: from 45 m before each sharp bend to its tightest point.
+  const auto& path = road.path;
+  for (std::size_t i = 0; i < path.size();) {
+    if (std::fabs(path[i].curvature) < kSharpBend) {
+      ++i;
+      continue;
+    }
+    std::size_t apex = i, end = i;
+    while (end < path.size() && std::fabs(path[end].curvature) >= kSharpBend * 0.7f) {
+      if (std::fabs(path[end].curvature) > std::fabs(path[apex].curvature)) apex = end;
+      ++end;
+    }
+    const float from = std::max(0.0f, path[i].distance - 45);
+    const Vector3 a = pointAt(road, from).position, b = path[apex].position;
+    const Vector3 chord = b - a;
+    const float radius = 1 / std::fabs(path[apex].curvature);
+    BrakeZonePlacement z;
+    z.box.center = (a + b) * 0.5f + Vector3{0, 2, 0};
+    z.box.rotation = Quaternion::lookRotation(Vector3{chord.x, 0, chord.z}.normalized());
+    z.box.size = {2 * road.halfWidth + 6, 6, Vector3{chord.x, 0, chord.z}.magnitude() + 8};
+    z.targetSpeed = std::clamp(3.6f * std::sqrt(7.0f * radius), 35.0f, 100.0f);
+    t.brakeZones.push_back(z);
+    i = end + 1;
+  }
+
+  // Nitro on the straights, away from the ends; time-bonus gates at a third and two thirds.
+  float last = -1e9f;
+  int side = 1;
+  for (float d = 150; d < t.length - 150; d += 10) {
+    if (d - last < 350) continue;
+    bool straight = true;
+    for (float e = d - 60; e <= d + 60 && straight; e += 10)
+      straight = std::fabs(path[sampleAt(path, e)].curvature) < 1.0f / 500;
+    if (!straight) continue;
+    t.nitroSpots.push_back(pointAt(road, d, 2.2f * float(side)));
+    side = -side;
+    last = d;
+  }
+  t.bonusGates = {pointAt(road, t.length / 3), pointAt(road, 2 * t.length / 3)};
+  return t;
+}
+
+RallyMap generateRallyMap(std::uint32_t seed, const std::function<void(float)>& progress) {
+  auto report = [&](float f) {
+    if (progress) progress(f);
+  };
+  RallyMap map;
+  map.seed = seed;
+  const MapLayout layout = rallyLayout();
+  report(0.05f);
+  MapGeometry& g = map.geometry;
+  g.size = layout.size;
+  g.ground = layGround(layout, seed);
+  report(0.55f);
+  g.roads = buildRoadCells(g.ground, layout.size);
+  report(0.7f);
+
+  SceneryOptions scenery;
+  scenery.seed = seed;
+  for (int k = 0; k < kRallyTracks; ++k) {
+    const LaidRoad& road = g.ground.roads[std::size_t(k)];
+    WorldPose finish = rallyFinishPose(k);
+    if (k == 8) finish = {road.path.back().position + Vector3{0, kCarRestHeight + kStartDrop, 0}, {0, headingOf(road.path.back().direction), 0}};
+    map.tracks.push_back(describeTrack(k, road, kRallyStartPoses[std::size_t(k)], finish));
+    scenery.gates.push_back(kRallyStartPoses[std::size_t(k)]);
+  }
+  scenery.gates.push_back(kTrack7Finish);
+  scenery.gates.push_back(map.tracks.back().finish);
+  g.scenery = placeScenery(g.ground, layout.size, scenery);
+  report(0.9f);
+  g.horizon = buildHorizon(g.ground, layout.size, seed);
+  g.walls = edgeWalls(layout.size);
+  report(1.0f);
+  return map;
+}
+
+}  // namespace game
