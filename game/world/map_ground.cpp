@@ -237,7 +237,7 @@ void layProfile(LaidRoad& road, const RoadHeights& field, const RoadIndex& index
     std::vector<RoadHit> hits;
     index.nearestPerRoad(s.position.x, s.position.z, 3, hits);
     for (const RoadHit& h : hits) {
-      if (h.road < 0 || std::fabs(h.offset) > 1.0f) continue;
+      if (h.road < 0 || h.distance > 1.2f) continue;
       if (std::fabs(Vector2::dot(index.road(h.road).path[h.sample].direction, s.direction)) > 0.97f) road.drawn[i] = 0;
     }
   }
