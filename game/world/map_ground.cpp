@@ -146,10 +146,11 @@ public:
     };
     std::vector<Anchor> anchors;
     for (const WorldPose& pose : layout.anchors) {
-      Anchor a{PosePlane(pose), 14};
+      Anchor a{PosePlane(pose), 8};
       for (const Anchor& b : anchors) {
-        const float d = (a.plane.centre - b.plane.centre).magnitude() - a.disc - b.disc;
-        const float other = b.plane.at(a.plane.centre);
+        const Vector2 off = a.plane.centre - b.plane.centre;
+        const float d = off.magnitude() - a.disc - b.disc;
+        const float other = b.plane.at(b.plane.centre + off * (b.disc / std::max(b.disc, off.magnitude())));
         a.plane.height = clamp(a.plane.height, other - g * std::max(0.0f, d), other + g * std::max(0.0f, d));
       }
       anchors.push_back(a);

@@ -49,7 +49,7 @@ std::span<const ControlPoint> rallyControlPoints(int track);
 
 // How far the car's origin stands above the road when it rests on its wheels, and how far the
 // road lies below that again at each start so that a car put there drops a little.
-inline constexpr float kCarRestHeight = 0.27f;
+inline constexpr float kCarRestHeight = -0.06f;
 inline constexpr float kStartDrop = 0.08f;
 
 }  // namespace game

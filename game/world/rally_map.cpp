@@ -57,6 +57,18 @@ MapLayout rallyLayout() {
       if (distanceToPath(path, {pose.position.x, pose.position.z}) < 2) road.poses.push_back(pose);
     layout.roads.push_back(std::move(road));
   }
+  // No track arrives at start 8 and none leaves track 7's finish: a straight run-up behind the one
+  // and a run-off beyond the other, so that a car on either stands wholly on road.
+  auto straight = [&](const WorldPose& pose, float from, float to) {
+    const Vector2 d = headingDirection(pose.euler.y);
+    const Vector2 p{pose.position.x, pose.position.z};
+    RoadLayout road;
+    road.points = {{p.x + d.x * from, p.y + d.y * from, pose.euler.y}, {p.x + d.x * to, p.y + d.y * to, pose.euler.y}};
+    road.mixedSurfaces = false;
+    layout.roads.push_back(std::move(road));
+  };
+  straight(kRallyStartPoses[8], -30, 0);
+  straight(kTrack7Finish, 0, 30);
   return layout;
 }
 

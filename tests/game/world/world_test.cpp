@@ -1,0 +1,168 @@
+// The generated rally map held to the race setup: the nine tracks chain start to start, their
+// routes run on the road at grades the car climbs, their numbers fall along the way, and a car
+// put on any start comes to rest on the road beside it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/input/input_system.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/prefs/prefs.h"
+#include "game/race/vehicle/car_controller.h"
+#include "game/race/vehicle/vehicle_settings.h"
+#include "game/state/process_values.h"
+#include "game/world/car_model.h"
+#include "game/world/duel_map.h"
+#include "game/world/map_objects.h"
+#include "game/world/rally_map.h"
+
+namespace game {
+namespace {
+
+using engine::Vector2;
+using engine::Vector3;
+
+const RallyMap& rally() {
+  static const RallyMap map = generateRallyMap();
+  return map;
+}
+
+float flatDistance(Vector3 a, Vector3 b) { return (Vector2{a.x, a.z} - Vector2{b.x, b.z}).magnitude(); }
+
+class Headless {
+public:
+  Headless() {
+    resetProcessWideValues();
+    engine.addService(std::make_unique<engine::PrefsService>(engine::PrefStore::inMemory()));
+    engine.addService(std::make_unique<engine::InputSystem>(engine::InputBackendKind::Scripted));
+    engine.addService(std::make_unique<engine::PhysicsWorld>());
+    engine.addService(std::make_unique<engine::AudioSystem>(engine::AudioOptions{engine::AudioOutput::Null, "", 48000}));
+  }
+  template <class Build>
+  void load(Build build) {
+    engine.scenes().registerScene(200, "world test", [build](engine::Scene&) { build(); });
+    engine.scenes().loadSceneNow(200);
+  }
+  void step(float seconds) {
+    for (int i = 0; i < int(seconds / 0.02f + 0.5f); ++i) engine.frame(0.02);
+  }
+  engine::Engine engine;
+};
+
+// The collider straight under a point, if it is a road's.
+bool onRoad(Vector3 p) {
+  engine::RaycastHit hit;
+  if (!engine::Physics::raycast(p + Vector3{0, 5, 0}, Vector3::down(), hit, 12, ~(1 << kVehicleLayer))) return false;
+  const std::string& name = hit.collider->gameObject()->name();
+  return name == "Asphalt" || name == "Dirt";
+}
+
+TEST(RallyMapTest, TracksChainFromStartToStartAndEndAtTheFixedFinishAndTheTenthMarker) {
+  ASSERT_EQ(rally().tracks.size(), std::size_t(kRallyTracks));
+  for (int k = 0; k < kRallyTracks; ++k) {
+    SCOPED_TRACE(k);
+    const TrackData& t = rally().tracks[std::size_t(k)];
+    const Vector3 expected = k == 7 ? kTrack7Finish.position
+                                    : k == 8 ? rallyTenthMarker().position : kRallyStartPoses[std::size_t(k + 1)].position;
+    EXPECT_LT(flatDistance(t.finish.position, expected), 0.5f);
+    EXPECT_LT(flatDistance(t.centreLine.front(), t.start.position), 0.5f);
+    EXPECT_LT(flatDistance(t.centreLine.back(), t.finish.position), 1.0f);
+    EXPECT_GE(t.length, 1500);
+    EXPECT_LE(t.length, 4000);
+    std::printf("[ figures ] track %d: %.0f m, %zu route points, %zu brake zones, %zu nitro spots\n", k, t.length,
+                t.route.size(), t.brakeZones.size(), t.nitroSpots.size());
+  }
+  EXPECT_EQ(rally().tracks[7].finish.euler.x, kTrack7Finish.euler.x);
+}
+
+TEST(RallyMapTest, RouteNumbersFallAlongTheWayFromTheStartToOneAtTheFinish) {
+  for (const TrackData& t : rally().tracks) {
+    SCOPED_TRACE(t.index);
+    ASSERT_GE(t.route.size(), std::size_t(15 + 5));
+    EXPECT_LT(flatDistance(t.route.front().position, t.start.position), 1.0f);
+    EXPECT_EQ(t.route.back().number, 1);
+    for (std::size_t i = 1; i < t.route.size(); ++i) {
+      EXPECT_EQ(t.route[i].number, t.route[i - 1].number - 1);
+      EXPECT_GT(t.route[i].distance, t.route[i - 1].distance);
+      // Each point faces the next one: the numbers fall the way the track is driven.
+      const Vector3 ahead = t.route[i].position - t.route[i - 1].position;
+      EXPECT_GT(Vector3::dot(t.route[i - 1].rotation * Vector3::forward(), ahead.normalized()), 0.5f);
+    }
+  }
+}
+
+TEST(RallyMapTest, RoutesClimbNoSteeperThanTheGradeOutsideTheStartsTilt) {
+  for (const TrackData& t : rally().tracks) {
+    SCOPED_TRACE(t.index);
+    for (std::size_t i = 1; i < t.centreLine.size(); ++i) {
+      const Vector3 a = t.centreLine[i - 1], b = t.centreLine[i];
+      const float grade = std::fabs(b.y - a.y) / std::max(0.1f, flatDistance(a, b));
+      // Start 3 stands nose down 7.6 degrees: its ground has that tilt for a few metres.
+      const bool tiltedStart = flatDistance(a, kRallyStartPoses[3].position) < 10;
+      ASSERT_LE(grade, tiltedStart ? 0.14f : kMaxRoadGrade) << "at " << a.x << ", " << a.z;
+    }
+  }
+}
+
+// A car put on each start drops a little and rests on the road within 1 m; every route point
+// and every 10 m of each track lies over a road collider.
+TEST(RallyMapTest, CarsPutOnEveryStartRestOnTheRoadAndEveryRouteRunsOnRoads) {
+  const VehicleSettings settings = VehicleSettings::instance();
+  VehicleSettings::instance().controllerType = ControllerType::Custom;
+  {
+    Headless world;
+    std::vector<CarController*> cars;
+    world.load([&] {
+      buildMapObjects(rally().geometry, "Rally Map");
+      for (int k = 0; k < kRallyTracks; ++k) {
+        const WorldPose& start = kRallyStartPoses[std::size_t(k)];
+        engine::GameObject* car = buildCar({"Car " + std::to_string(k), {0.7f, 0.1f, 0.1f, 1}, k == 0, start.position, start.rotation()});
+        cars.push_back(car->getComponent<CarController>());
+      }
+    });
+    for (CarController* car : cars) car->brakeInput = 1, car->handbrakeInput = 1;
+    world.step(2.0f);
+    for (int k = 0; k < kRallyTracks; ++k) {
+      SCOPED_TRACE(k);
+      const Vector3 at = cars[std::size_t(k)]->transform()->position();
+      const float off = (at - kRallyStartPoses[std::size_t(k)].position).magnitude();
+      std::printf("[ figures ] start %d: at rest %.2f m from the pose (%.2f below)\n", k, off,
+                  kRallyStartPoses[std::size_t(k)].position.y - at.y);
+      EXPECT_LT(off, 1.0f);
+      EXPECT_LT(cars[std::size_t(k)]->rigid()->velocity().magnitude(), 0.3f);
+      EXPECT_TRUE(onRoad(at));
+    }
+    for (const TrackData& t : rally().tracks) {
+      SCOPED_TRACE(t.index);
+      for (const RoutePoint& p : t.route) EXPECT_TRUE(onRoad(p.position)) << p.position.x << ", " << p.position.z;
+      for (std::size_t i = 0; i < t.centreLine.size(); i += 5) EXPECT_TRUE(onRoad(t.centreLine[i]));
+    }
+  }
+  VehicleSettings::instance() = settings;
+}
+
+TEST(DuelMapTest, TheHighwayLoopPassesStartRowZeroAndTheTrafficStandsOnItsLanes) {
+  const DuelMap duel = generateDuelMap();
+  const TrackData& t = duel.tracks[0];
+  EXPECT_LT(flatDistance(t.centreLine.front(), kRallyStartPoses[0].position), 0.5f);
+  EXPECT_NEAR(t.centreLine.front().y, groundUnderPose(kRallyStartPoses[0]), 0.05f);
+  EXPECT_LT(flatDistance(t.finish.position, duel.tracks[1].start.position), 0.01f);
+  for (const TrafficSpawn& car : duel.traffic) {
+    EXPECT_TRUE(car.nextcar >= -1 && car.nextcar < kTrafficCars);
+    const TrafficLane& lane = duel.lanes[std::size_t(car.lane)];
+    float nearest = 1e9f;
+    for (Vector3 p : lane.points) nearest = std::min(nearest, flatDistance(p, car.position));
+    EXPECT_LT(nearest, 3.0f);
+  }
+}
+
+}  // namespace
+}  // namespace game
