@@ -14,6 +14,7 @@
 #include "game/world/car_model.h"
 #include "game/world/duel_map.h"
 #include "game/world/map_objects.h"
+#include "game/world/map_store.h"
 #include "game/world/rally_map.h"
 #include "game/world/world_sky.h"
 
@@ -26,14 +27,16 @@ namespace {
 // The sky of each track in the race setup's table.
 constexpr int kTrackSky[kRallyTracks] = {0, 1, 2, 2, 0, 1, 0, 1, 2};
 
-// Generated once per process: the view scenes reload fast.
+// Kept across reloads: the view scenes come back at once.
 const RallyMap& rally() {
-  static const RallyMap map = generateRallyMap();
-  return map;
+  static MapStore<RallyMap> maps(generateRallyMap);
+  static std::shared_ptr<const RallyMap> map = maps.get(kRallySeed);
+  return *map;
 }
 const DuelMap& duel() {
-  static const DuelMap map = generateDuelMap();
-  return map;
+  static MapStore<DuelMap> maps(generateDuelMap);
+  static std::shared_ptr<const DuelMap> map = maps.get(kDuelSeed);
+  return *map;
 }
 
 void sunAndSky(int sky) {
@@ -49,7 +52,7 @@ void carAndCamera(const WorldPose& start) {
   GameObject* pivot = GameObject::create("Pivot", rig->transform());
   pivot->setTag("MainCamera");
   auto* cam = pivot->addComponent<Camera>();
-  cam->setFarClipPlane(2500);
+  cam->setFarClipPlane(1000);  // past the fog's end nothing shows but the far hills' outline
   pivot->addComponent<AudioListener>();
   auto* chase = rig->addComponent<ChaseCamera>();
   chase->pivot = pivot;

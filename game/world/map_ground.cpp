@@ -306,7 +306,7 @@ MapGround layGround(const MapLayout& layout, std::uint32_t seed) {
       const LaidRoad& road = g.roads[std::size_t(h.road)];
       const float d = std::fabs(h.offset);
       const float surface = field.at(x, z);
-      const float under = engine::Mathf::lerp(0.25f, 0.03f, smooth01(road.halfWidth - 1.5f, road.halfWidth + 0.5f, d));
+      const float under = engine::Mathf::lerp(0.6f, 0.03f, smooth01(road.halfWidth - 2.5f, road.halfWidth + 0.5f, d));
       const float flat = road.halfWidth + kFlatVerge;
       const float embank = clamp(1.8f * std::fabs(base - surface), 6.0f, 40.0f);
       const float w = smooth01(flat, flat + embank, std::max(d, h.distance - 1.5f));

@@ -115,19 +115,25 @@ TrackData describeTrack(int index, const LaidRoad& road, const WorldPose& start,
     i = end + 1;
   }
 
-  // Nitro on the straights, away from the ends; time-bonus gates at a third and two thirds.
-  float last = -1e9f;
-  int side = 1;
+  // Nitro on the three straightest stretches (the least bend over 100 m), 300 m apart at least and
+  // away from the ends, beside the centre line; time-bonus gates at a third and two thirds.
+  std::vector<std::pair<float, float>> straightness;  // (sharpest bend around, distance)
   for (float d = 150; d < t.length - 150; d += 10) {
-    if (d - last < 350) continue;
-    bool straight = true;
-    for (float e = d - 60; e <= d + 60 && straight; e += 10)
-      straight = std::fabs(path[sampleAt(path, e)].curvature) < 1.0f / 500;
-    if (!straight) continue;
+    float sharpest = 0;
+    for (float e = d - 50; e <= d + 50; e += 10) sharpest = std::max(sharpest, std::fabs(path[sampleAt(path, e)].curvature));
+    straightness.push_back({sharpest, d});
+  }
+  std::sort(straightness.begin(), straightness.end());
+  int side = 1;
+  for (const auto& [sharpest, d] : straightness) {
+    if (t.nitroSpots.size() == 3 || sharpest > 1.0f / 150) break;
+    bool apart = true;
+    for (const RoutePoint& n : t.nitroSpots) apart = apart && std::fabs(n.distance - d) >= 300;
+    if (!apart) continue;
     t.nitroSpots.push_back(pointAt(road, d, 2.2f * float(side)));
     side = -side;
-    last = d;
   }
+  std::sort(t.nitroSpots.begin(), t.nitroSpots.end(), [](const RoutePoint& a, const RoutePoint& b) { return a.distance < b.distance; });
   t.bonusGates = {pointAt(road, t.length / 3), pointAt(road, 2 * t.length / 3)};
   return t;
 }

@@ -22,6 +22,7 @@
 #include "game/world/car_model.h"
 #include "game/world/duel_map.h"
 #include "game/world/map_objects.h"
+#include "game/world/map_store.h"
 #include "game/world/rally_map.h"
 
 namespace game {
@@ -77,6 +78,8 @@ TEST(RallyMapTest, TracksChainFromStartToStartAndEndAtTheFixedFinishAndTheTenthM
     EXPECT_LT(flatDistance(t.centreLine.back(), t.finish.position), 1.0f);
     EXPECT_GE(t.length, 1500);
     EXPECT_LE(t.length, 4000);
+    EXPECT_GE(t.nitroSpots.size(), std::size_t(1));
+    EXPECT_EQ(t.bonusGates.size(), std::size_t(2));
     std::printf("[ figures ] track %d: %.0f m, %zu route points, %zu brake zones, %zu nitro spots\n", k, t.length,
                 t.route.size(), t.brakeZones.size(), t.nitroSpots.size());
   }
@@ -149,6 +152,36 @@ TEST(RallyMapTest, CarsPutOnEveryStartRestOnTheRoadAndEveryRouteRunsOnRoads) {
   VehicleSettings::instance() = settings;
 }
 
+// How steep a road the car climbs: a flat run-up, then a straight ramp of the grade, full
+// throttle from rest; the road limit sits well under what it takes at speed.
+TEST(RallyMapTest, TheCarClimbsTheRoadGradeWithSpeedToSpare) {
+  const VehicleSettings settings = VehicleSettings::instance();
+  VehicleSettings::instance().controllerType = ControllerType::Custom;
+  for (float grade : {kMaxRoadGrade, 0.2f, 0.3f}) {
+    Headless world;
+    CarController* car = nullptr;
+    world.load([&] {
+      const float run = 40, ramp = 800;
+      engine::GameObject* road = engine::GameObject::create("Asphalt");
+      road->addComponent<engine::MeshCollider>(
+          std::vector<Vector3>{{-10, 0, -20}, {-10, 0, run}, {10, 0, run}, {10, 0, -20}, {-10, grade * ramp, run + ramp},
+                               {10, grade * ramp, run + ramp}},
+          std::vector<int>{0, 1, 2, 0, 2, 3, 1, 4, 5, 1, 5, 2});
+      car = buildCar({"Car", {0.7f, 0.1f, 0.1f, 1}, true, {0, 0.1f, 0}})->getComponent<CarController>();
+    });
+    world.step(5.2f);
+    car->gasInput = 1;
+    world.step(20);
+    const Vector3 at = car->transform()->position();
+    std::printf("[ figures ] %.0f %% grade: %.0f m up the ramp after 20 s, %.0f km/h\n", grade * 100,
+                std::max(0.0f, at.z - 40), car->speed);
+    if (grade == kMaxRoadGrade) {
+      EXPECT_GT(car->speed, 60.0f);
+    }
+  }
+  VehicleSettings::instance() = settings;
+}
+
 TEST(DuelMapTest, TheHighwayLoopPassesStartRowZeroAndTheTrafficStandsOnItsLanes) {
   const DuelMap duel = generateDuelMap();
   const TrackData& t = duel.tracks[0];
@@ -162,6 +195,26 @@ TEST(DuelMapTest, TheHighwayLoopPassesStartRowZeroAndTheTrafficStandsOnItsLanes)
     for (Vector3 p : lane.points) nearest = std::min(nearest, flatDistance(p, car.position));
     EXPECT_LT(nearest, 3.0f);
   }
+}
+
+// The store hands out one map per seed, made once, and starts another for a new seed.
+TEST(MapStoreTest, KeepsTheMapOfTheLastSeedAndReportsProgressToOne) {
+  int made = 0;
+  MapStore<int> store([&](std::uint32_t seed, const std::function<void(float)>& progress) {
+    progress(0.5f);
+    ++made;
+    return int(seed) * 10;
+  });
+  store.begin(3);
+  const auto first = store.get(3);
+  EXPECT_EQ(*first, 30);
+  EXPECT_EQ(store.progress(), 1.0f);
+  EXPECT_TRUE(store.ready(3));
+  EXPECT_EQ(store.get(3), first);
+  EXPECT_EQ(made, 1);
+  EXPECT_FALSE(store.ready(4));
+  EXPECT_EQ(*store.get(4), 40);
+  EXPECT_EQ(made, 2);
 }
 
 }  // namespace
