@@ -58,18 +58,15 @@ MapLayout duelLayout() {
 }
 
 DuelMap generateDuelMap(std::uint32_t seed, const std::function<void(float)>& progress) {
-  auto report = [&](float f) {
-    if (progress) progress(f);
-  };
   DuelMap map;
   map.seed = seed;
   const MapLayout layout = duelLayout();
-  MapGeometry& g = map.geometry;
-  g.size = layout.size;
-  g.ground = layGround(layout, seed);
-  report(0.55f);
-  g.roads = buildRoadCells(g.ground, layout.size);
-  const LaidRoad& road = g.ground.roads[0];
+  // The finish gate stands where the loop's centre line will be, whatever its height.
+  const std::vector<PathSample> plan = samplePath(layout.roads[0].points);
+  const PathSample& finishAt = plan[std::min(plan.size() - 1, std::size_t(pathLength(plan) * kFinishShare / 2.0f))];
+  const WorldPose finishGate{finishAt.position, {0, headingOf(finishAt.direction), 0}};
+  map.geometry = generateGeometry(layout, seed, {kRallyStartPoses[0], finishGate}, progress);
+  const LaidRoad& road = map.geometry.ground.roads[0];
   const auto& path = road.path;
   const float length = pathLength(path);
 
@@ -82,8 +79,8 @@ DuelMap generateDuelMap(std::uint32_t seed, const std::function<void(float)>& pr
   };
 
   // Track 0 from the start pose to its finish most of the way round; root 1 is that finish.
-  const auto [finishAt, finishTurn] = poseAt(length * kFinishShare, 0, true);
-  WorldPose finish{finishAt + Vector3{0, kCarRestHeight + kStartDrop, 0}, finishTurn.eulerAngles()};
+  const auto [finishPoint, finishTurn] = poseAt(length * kFinishShare, 0, true);
+  WorldPose finish{finishPoint + Vector3{0, kCarRestHeight + kStartDrop, 0}, finishTurn.eulerAngles()};
   LaidRoad toFinish = road;
   const std::size_t cut = std::size_t(length * kFinishShare / 2.0f);
   toFinish.path.resize(cut + 1), toFinish.surface.resize(cut + 1), toFinish.drawn.resize(cut + 1);
@@ -110,16 +107,7 @@ DuelMap generateDuelMap(std::uint32_t seed, const std::function<void(float)>& pr
     const auto [p, q] = poseAt(plan.ahead, offset, offset > 0);
     map.traffic[std::size_t(i)] = {plan.lane, plan.ahead, p + Vector3{0, kCarRestHeight + kStartDrop, 0}, q, plan.nextcar};
   }
-  report(0.7f);
-
-  SceneryOptions scenery;
-  scenery.seed = seed;
-  scenery.gates = {kRallyStartPoses[0], finish};
-  g.scenery = placeScenery(g.ground, layout.size, scenery);
-  report(0.9f);
-  g.horizon = buildHorizon(g.ground, layout.size, seed);
-  g.walls = edgeWalls(layout.size);
-  report(1.0f);
+  if (progress) progress(1);
   return map;
 }
 

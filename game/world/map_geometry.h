@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/math/bounds.h"
@@ -77,6 +78,11 @@ struct SceneryOptions {
 std::vector<SceneryCell> placeScenery(const MapGround& ground, float size, const SceneryOptions& options);
 
 MeshData buildHorizon(const MapGround& ground, float size, std::uint32_t seed);
+
+// All of a layout's geometry: ground, road cells, scenery with gates at `gates`, far hills and
+// walls; progress(0 … 1) as it goes.
+MapGeometry generateGeometry(const MapLayout& layout, std::uint32_t seed, std::vector<WorldPose> gates,
+                             const std::function<void(float)>& progress);
 std::vector<engine::Bounds> edgeWalls(float size);
 
 }  // namespace game

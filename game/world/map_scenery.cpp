@@ -297,6 +297,27 @@ MeshData buildHorizon(const MapGround& ground, float size, std::uint32_t seed) {
   return m;
 }
 
+MapGeometry generateGeometry(const MapLayout& layout, std::uint32_t seed, std::vector<WorldPose> gates,
+                             const std::function<void(float)>& progress) {
+  auto report = [&](float f) {
+    if (progress) progress(f);
+  };
+  MapGeometry g;
+  g.size = layout.size;
+  g.ground = layGround(layout, seed);
+  report(0.55f);
+  g.roads = buildRoadCells(g.ground, layout.size);
+  report(0.7f);
+  SceneryOptions scenery;
+  scenery.seed = seed;
+  scenery.gates = std::move(gates);
+  g.scenery = placeScenery(g.ground, layout.size, scenery);
+  report(0.9f);
+  g.horizon = buildHorizon(g.ground, layout.size, seed);
+  g.walls = edgeWalls(layout.size);
+  return g;
+}
+
 std::vector<engine::Bounds> edgeWalls(float size) {
   const float inset = 80, thick = 4, low = -50, high = 600;
   return {

@@ -139,36 +139,19 @@ TrackData describeTrack(int index, const LaidRoad& road, const WorldPose& start,
 }
 
 RallyMap generateRallyMap(std::uint32_t seed, const std::function<void(float)>& progress) {
-  auto report = [&](float f) {
-    if (progress) progress(f);
-  };
   RallyMap map;
   map.seed = seed;
-  const MapLayout layout = rallyLayout();
-  report(0.05f);
-  MapGeometry& g = map.geometry;
-  g.size = layout.size;
-  g.ground = layGround(layout, seed);
-  report(0.55f);
-  g.roads = buildRoadCells(g.ground, layout.size);
-  report(0.7f);
-
-  SceneryOptions scenery;
-  scenery.seed = seed;
+  std::vector<WorldPose> gates(kRallyStartPoses.begin(), kRallyStartPoses.end());
+  gates.push_back(kTrack7Finish);
+  gates.push_back(rallyTenthMarker());
+  map.geometry = generateGeometry(rallyLayout(), seed, std::move(gates), progress);
   for (int k = 0; k < kRallyTracks; ++k) {
-    const LaidRoad& road = g.ground.roads[std::size_t(k)];
+    const LaidRoad& road = map.geometry.ground.roads[std::size_t(k)];
     WorldPose finish = rallyFinishPose(k);
     if (k == 8) finish = {road.path.back().position + Vector3{0, kCarRestHeight + kStartDrop, 0}, {0, headingOf(road.path.back().direction), 0}};
     map.tracks.push_back(describeTrack(k, road, kRallyStartPoses[std::size_t(k)], finish));
-    scenery.gates.push_back(kRallyStartPoses[std::size_t(k)]);
   }
-  scenery.gates.push_back(kTrack7Finish);
-  scenery.gates.push_back(map.tracks.back().finish);
-  g.scenery = placeScenery(g.ground, layout.size, scenery);
-  report(0.9f);
-  g.horizon = buildHorizon(g.ground, layout.size, seed);
-  g.walls = edgeWalls(layout.size);
-  report(1.0f);
+  if (progress) progress(1);
   return map;
 }
 

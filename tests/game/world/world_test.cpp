@@ -7,23 +7,18 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/audio/audio_system.h"
-#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/input/input_system.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
-#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/prefs/prefs.h"
 #include "game/race/vehicle/car_controller.h"
 #include "game/race/vehicle/vehicle_settings.h"
-#include "game/state/process_values.h"
 #include "game/world/car_model.h"
 #include "game/world/duel_map.h"
 #include "game/world/map_objects.h"
 #include "game/world/map_store.h"
 #include "game/world/rally_map.h"
+#include "tests/game/race/yard_fixture.h"
 
 namespace game {
 namespace {
@@ -38,24 +33,14 @@ const RallyMap& rally() {
 
 float flatDistance(Vector3 a, Vector3 b) { return (Vector2{a.x, a.z} - Vector2{b.x, b.z}).magnitude(); }
 
-class Headless {
+// The race tests' headless engine, with a scene of the test's own.
+class Headless : public testing::Headless {
 public:
-  Headless() {
-    resetProcessWideValues();
-    engine.addService(std::make_unique<engine::PrefsService>(engine::PrefStore::inMemory()));
-    engine.addService(std::make_unique<engine::InputSystem>(engine::InputBackendKind::Scripted));
-    engine.addService(std::make_unique<engine::PhysicsWorld>());
-    engine.addService(std::make_unique<engine::AudioSystem>(engine::AudioOptions{engine::AudioOutput::Null, "", 48000}));
-  }
   template <class Build>
   void load(Build build) {
     engine.scenes().registerScene(200, "world test", [build](engine::Scene&) { build(); });
     engine.scenes().loadSceneNow(200);
   }
-  void step(float seconds) {
-    for (int i = 0; i < int(seconds / 0.02f + 0.5f); ++i) engine.frame(0.02);
-  }
-  engine::Engine engine;
 };
 
 // The collider straight under a point, if it is a road's.
