@@ -59,5 +59,10 @@ int main(int argc, char** argv) {
         if (dx * dx + dz * dz < 36) put(int(p.position.x) + dx, int(p.position.z) + dz, 230, 30, 30);
   for (int dz = -6; dz <= 6; ++dz)
     for (int dx = -6; dx <= 6; ++dx) put(int(kTrack7Finish.position.x) + dx, int(kTrack7Finish.position.z) + dz, 30, 30, 230);
+  std::size_t roadVertices = 0, sceneryVertices = 0, solidTriangles = 0;
+  for (const RoadCell& c : g.roads) roadVertices += c.mesh.vertices.size();
+  for (const SceneryCell& c : g.scenery) sceneryVertices += c.mesh.vertices.size(), solidTriangles += c.solid.indices.size() / 3;
+  std::printf("vertices: roads %zu, scenery %zu, far hills %zu; scenery collision triangles %zu\n", roadVertices,
+              sceneryVertices, g.horizon.vertices.size(), solidTriangles);
   return engine::writePng(out, img) ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-// The duel map (scene 3), generated from a seed: a four-lane highway loop of about 4.6 km through
+// The duel map (scene 3), generated from a seed: a four-lane highway loop of about 3.8 km through
 // gentler hills, passing start pose row 0 (the duel always runs track 0), with the same scenery,
 // far hills and edge walls as the rally map. Traffic keeps to the right: the two lanes right of
 // the centre line drive along the loop, the two left of it against it.

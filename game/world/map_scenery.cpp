@@ -64,7 +64,8 @@ public:
   }
 
   // A prism or cone of `sides` around y from `bottom` (radius r0) to `top` (radius r1; 0: a cone).
-  void column(Vector3 bottom, float height, float r0, float r1, int sides, Color colour, bool collide, float twist = 0) {
+  void column(Vector3 bottom, float height, float r0, float r1, int sides, Color colour, bool collide, float twist = 0,
+              bool cap = true) {
     for (int k = 0; k < sides; ++k) {
       const float a0 = twist + float(k) / float(sides) * 6.2831853f, a1 = twist + float(k + 1) / float(sides) * 6.2831853f;
       const Vector3 d0{std::cos(a0), 0, std::sin(a0)}, d1{std::cos(a1), 0, std::sin(a1)};
@@ -78,7 +79,7 @@ public:
         solid(b0, t0, b1);
         if (r1 > 0) solid(b1, t0, t1);
       }
-      if (r1 > 0) triangle(t0, top, t1, colour);
+      if (r1 > 0 && cap) triangle(t0, top, t1, colour);
     }
   }
 
@@ -129,17 +130,17 @@ Color jitter(Color c, engine::Random& rng, float amount) {
 const Color kTrunk{0.36f, 0.25f, 0.16f, 1}, kPine{0.16f, 0.36f, 0.2f, 1}, kLeaf{0.33f, 0.55f, 0.22f, 1};
 const Color kRock{0.52f, 0.5f, 0.47f, 1}, kWood{0.55f, 0.4f, 0.26f, 1}, kSign{0.98f, 0.78f, 0.1f, 1};
 
+// Trunks have no caps: their tops stand inside the crown.
 void pine(Writer& w, Vector3 at, float scale, engine::Random& rng, bool collide) {
-  w.column(at + Vector3{0, -0.3f, 0}, 2.2f * scale, 0.22f * scale, 0.16f * scale, 5, kTrunk, collide);
+  w.column(at + Vector3{0, -0.3f, 0}, 2.2f * scale, 0.22f * scale, 0.16f * scale, 4, kTrunk, collide, 0, false);
   const Color green = jitter(kPine, rng, 0.15f);
   const float twist = rng.value() * 3;
-  w.column(at + Vector3{0, 1.4f * scale, 0}, 3.6f * scale, 2.3f * scale, 0, 7, green, false, twist);
-  w.column(at + Vector3{0, 3.0f * scale, 0}, 3.2f * scale, 1.8f * scale, 0, 7, green, false, twist + 0.4f);
-  w.column(at + Vector3{0, 4.6f * scale, 0}, 3.0f * scale, 1.2f * scale, 0, 7, green, false, twist + 0.8f);
+  w.column(at + Vector3{0, 1.4f * scale, 0}, 4.2f * scale, 2.3f * scale, 0, 6, green, false, twist);
+  w.column(at + Vector3{0, 3.6f * scale, 0}, 3.8f * scale, 1.6f * scale, 0, 6, green, false, twist + 0.5f);
 }
 
 void leafy(Writer& w, Vector3 at, float scale, engine::Random& rng, bool collide) {
-  w.column(at + Vector3{0, -0.3f, 0}, 3.0f * scale, 0.28f * scale, 0.2f * scale, 5, kTrunk, collide);
+  w.column(at + Vector3{0, -0.3f, 0}, 3.0f * scale, 0.28f * scale, 0.2f * scale, 4, kTrunk, collide, 0, false);
   w.blob(at + Vector3{0, 4.2f * scale, 0}, Vector3{2.6f, 2.2f, 2.6f} * scale, rng, 0.18f, jitter(kLeaf, rng, 0.15f), false);
 }
 
@@ -238,7 +239,7 @@ std::vector<SceneryCell> placeScenery(const MapGround& ground, float size, const
         // The chevron: two dark slanted bars pointing the way the road turns.
         const float point = k > 0 ? 1.0f : -1.0f;
         for (float up : {-1.0f, 1.0f})
-          w.box(s + face * Vector3{0, 0, -0.05f} + Vector3{0, 1.75f + up * 0.14f, 0}, {0.32f, 0.07f, 0.02f},
+          w.box(s + face * Vector3{0, 0, 0.05f} + Vector3{0, 1.75f + up * 0.14f, 0}, {0.32f, 0.07f, 0.02f},
                 face * Quaternion::euler(0, 0, up * point * 35), {0.08f, 0.08f, 0.08f, 1}, false);
       }
     }
