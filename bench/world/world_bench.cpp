@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "engine/audio/audio_system.h"
@@ -68,8 +69,13 @@ void windowFrames(benchmark::State& state, int scene) {
   engine.addService(engine::Renderer::createGl(*window, engine::RenderQuality::Low));
   game::registerWorldViewScenes(engine.scenes());
   game::registerTestyardScene(engine.scenes());
+  const auto begin = std::chrono::steady_clock::now();
   engine.scenes().loadSceneNow(scene < 0 ? game::kTestyardScene : game::kWorldViewScene + 1 + scene);
-  for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60), window->swap();  // settle, upload
+  engine.frame(1.0 / 60);  // the first frame uploads the meshes and builds the terrain chunks
+  window->swap();
+  state.counters["load_and_first_frame_ms"] =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60), window->swap();  // settle
   for (auto _ : state) {
     engine.frame(1.0 / 60);
     window->swap();
