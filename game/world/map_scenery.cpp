@@ -148,9 +148,9 @@ void rock(Writer& w, Vector3 at, float size, engine::Random& rng) {
   w.blob(at + Vector3{0, size * 0.25f, 0}, Vector3{size, size * 0.7f, size * 0.9f}, rng, 0.3f, jitter(kRock, rng, 0.12f), true);
 }
 
-// Two posts and a banner of black and white squares across the road at a pose.
-void gate(Writer& w, const WorldPose& pose, float halfWidth, float ground) {
-  const Quaternion q = Quaternion::euler(0, pose.euler.y, 0);
+// Two posts and a banner of black and white squares across the road at a point.
+void gate(Writer& w, const WorldPose& pose, float heading, float halfWidth, float ground) {
+  const Quaternion q = Quaternion::euler(0, heading, 0);
   const Vector3 right = q * Vector3::right();
   const Vector3 base{pose.position.x, ground, pose.position.z};
   const float span = halfWidth + 1.4f;
@@ -247,10 +247,12 @@ std::vector<SceneryCell> placeScenery(const MapGround& ground, float size, const
 
   for (const WorldPose& g : options.gates) {
     const RoadHit road = index.nearest(g.position.x, g.position.z, 20);
-    const float hw = road.road >= 0 ? ground.roads[std::size_t(road.road)].halfWidth : 5;
-    const float y = road.road >= 0 ? ground.roads[std::size_t(road.road)].path[road.sample].position.y : groundAt(ground, g.position.x, g.position.z);
+    if (road.road < 0) continue;
+    const LaidRoad& r = ground.roads[std::size_t(road.road)];
+    const PathSample& s = r.path[road.sample];
+    // Square to the road it spans, whatever way the pose faces (a finish gate may lean).
     Writer w(cellAt(g.position.x, g.position.z));
-    gate(w, g, hw, y);
+    gate(w, g, headingOf(s.direction), r.halfWidth, s.position.y);
   }
   return cells;
 }

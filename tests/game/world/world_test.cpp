@@ -12,6 +12,8 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "game/race/vehicle/car_controller.h"
+#include "game/race/vehicle/ground_materials.h"
+#include "game/race/vehicle/terrain_surface.h"
 #include "game/race/vehicle/vehicle_settings.h"
 #include "game/world/car_model.h"
 #include "game/world/duel_map.h"
@@ -48,7 +50,8 @@ bool onRoad(Vector3 p) {
   engine::RaycastHit hit;
   if (!engine::Physics::raycast(p + Vector3{0, 5, 0}, Vector3::down(), hit, 12, ~(1 << kVehicleLayer))) return false;
   const std::string& name = hit.collider->gameObject()->name();
-  return name == "Asphalt" || name == "Dirt";
+  const auto& material = hit.collider->material();
+  return (name == "Asphalt" && material == GroundMaterials::asphalt()) || (name == "Dirt" && material == GroundMaterials::dirt());
 }
 
 TEST(RallyMapTest, TracksChainFromStartToStartAndEndAtTheFixedFinishAndTheTenthMarker) {
@@ -98,6 +101,34 @@ TEST(RallyMapTest, RoutesClimbNoSteeperThanTheGradeOutsideTheStartsTilt) {
       ASSERT_LE(grade, tiltedStart ? 0.14f : kMaxRoadGrade) << "at " << a.x << ", " << a.z;
     }
   }
+}
+
+// Nothing solid stands on a road (gate posts stand beside it), and the ground beside each road is
+// dirt, the one the wheels then grip on, while its surface's collider carries its own material.
+TEST(RallyMapTest, RoadsAreClearOfSceneryAndTheirVergesAreDirt) {
+  const MapGround& ground = rally().geometry.ground;
+  const RoadIndex index(ground.roads);
+  for (const SceneryCell& cell : rally().geometry.scenery)
+    for (Vector3 v : cell.solid.vertices) {
+      const RoadHit hit = index.nearest(v.x, v.z, 12);
+      if (hit.road < 0 || hit.distance > std::fabs(hit.offset) + 1.5f) continue;  // none here, or past a road's end
+      ASSERT_GT(std::fabs(hit.offset), ground.roads[std::size_t(hit.road)].halfWidth + 0.5f) << v.x << ", " << v.z;
+    }
+  const auto& t = *ground.terrain;
+  for (const LaidRoad& road : ground.roads)
+    for (std::size_t i = 0; i < road.path.size(); i += 50) {
+      const PathSample& s = road.path[i];
+      const Vector2 r = rightOf(s.direction);
+      const Vector3 verge{s.position.x + r.x * (road.halfWidth + 1), 0, s.position.z + r.y * (road.halfWidth + 1)};
+      if (index.nearest(verge.x, verge.z, 30).distance < road.halfWidth) continue;  // another road's surface
+      const auto mix = TerrainSurface::textureMixOn(t, ground.origin, verge);
+      ASSERT_TRUE(mix.has_value());
+      EXPECT_GT((*mix)[kTerrainDirt] + (*mix)[kTerrainRock], 0.5f) << verge.x << ", " << verge.z;
+    }
+  const GroundMaterials table = GroundMaterials::gameAsset();
+  ASSERT_EQ(table.terrainSplatMapIndex.size(), std::size_t(4));
+  EXPECT_TRUE(table.frictions[std::size_t(table.terrainSplatMapIndex[kTerrainDirt])].matches(GroundMaterials::dirt().get()));
+  EXPECT_TRUE(table.frictions[std::size_t(table.terrainSplatMapIndex[kTerrainGrass])].matches(GroundMaterials::grass().get()));
 }
 
 // A car put on each start drops a little and rests on the road within 1 m; every route point
