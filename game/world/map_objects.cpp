@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/game_object.h"
+#include "engine/nav/nav_mark.h"
 #include "engine/physics/collider.h"
 #include "engine/render/drawable.h"
 #include "engine/render/material.h"
@@ -103,10 +104,12 @@ BuiltMap buildMapObjects(const MapGeometry& g, const std::string& name) {
                     detail = ProceduralTextures::detailNoise();
   look->setLayers({{grass, 9}, {sand, 8}, {dirt, 7}, {rock, 11}});
   look->setDetail(detail, 1.7f);
+  terrain->addComponent<NavMark>(NavUse::walkable);
   built.terrain = terrain;
   built.walkable.push_back(terrain);
 
   GameObject* roads = GameObject::create("Roads", root);
+  roads->addComponent<NavMark>(NavUse::walkable);
   std::vector<int> used;
   for (std::size_t i = 0; i < g.roads.size(); ++i) {
     const RoadCell& cell = g.roads[i];
@@ -122,6 +125,7 @@ BuiltMap buildMapObjects(const MapGeometry& g, const std::string& name) {
   }
 
   GameObject* scenery = GameObject::create("Scenery", root);
+  scenery->addComponent<NavMark>(NavUse::obstacle);
   for (std::size_t i = 0; i < g.scenery.size(); ++i) {
     const SceneryCell& cell = g.scenery[i];
     if (cell.mesh.empty()) continue;
@@ -137,6 +141,7 @@ BuiltMap buildMapObjects(const MapGeometry& g, const std::string& name) {
     far->addComponent<MeshRenderer>(materials.horizon);
   }
   GameObject* edge = GameObject::create("Map Edge", root);
+  edge->addComponent<NavMark>(NavUse::obstacle);
   for (const Bounds& wall : g.walls) {
     GameObject* go = GameObject::create("Wall", edge->transform());
     go->transform()->setPosition(wall.center);

@@ -2,7 +2,8 @@
 // material, its renderer blending grass, sand, dirt and rock), "Roads" with one child per map cell
 // (the road mesh, and colliders on the asphalt and dirt materials), "Scenery" with one child per
 // cell, "Horizon" (the far hills, no collider) and "Map Edge" (walls, no renderer). Every object
-// sits under one root named after the map.
+// sits under one root named after the map. The terrain and the roads are marked walkable for the
+// navigation mesh, the scenery and the walls as obstacles.
 #pragma once
 
 #include <string>
@@ -19,8 +20,7 @@ namespace game {
 struct BuiltMap {
   engine::GameObject* root = nullptr;
   engine::GameObject* terrain = nullptr;
-  // What the navigation mesh walks on: the terrain and the road cells (their colliders). Scenery
-  // and walls block.
+  // What the navigation mesh walks on (marked so): the terrain and the road cells.
   std::vector<engine::GameObject*> walkable;
 };
 

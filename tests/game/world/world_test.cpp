@@ -3,11 +3,13 @@
 // put on any start comes to rest on the road beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 
 #include "engine/core/game_object.h"
+#include "engine/nav/navigation.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -38,6 +40,7 @@ float flatDistance(Vector3 a, Vector3 b) { return (Vector2{a.x, a.z} - Vector2{b
 // The race tests' headless engine, with a scene of the test's own.
 class Headless : public testing::Headless {
 public:
+  Headless() { engine.addService(std::make_unique<engine::NavigationSystem>()); }
   template <class Build>
   void load(Build build) {
     engine.scenes().registerScene(200, "world test", [build](engine::Scene&) { build(); });
@@ -147,6 +150,12 @@ TEST(RallyMapTest, CarsPutOnEveryStartRestOnTheRoadAndEveryRouteRunsOnRoads) {
         cars.push_back(car->getComponent<CarController>());
       }
     });
+    // The terrain, every road cell's colliders, the scenery and the walls reach the navigation mesh.
+    const std::size_t roadColliders = std::size_t(std::count_if(rally().geometry.roads.begin(), rally().geometry.roads.end(),
+                                                                [](const RoadCell& c) { return !c.asphalt.empty(); })) +
+                                      std::size_t(std::count_if(rally().geometry.roads.begin(), rally().geometry.roads.end(),
+                                                                [](const RoadCell& c) { return !c.dirt.empty(); }));
+    EXPECT_GE(std::size_t(world.engine.service<engine::NavigationSystem>()->addMarkedColliders()), 1 + roadColliders);
     for (CarController* car : cars) car->brakeInput = 1, car->handbrakeInput = 1;
     world.step(2.0f);
     for (int k = 0; k < kRallyTracks; ++k) {
