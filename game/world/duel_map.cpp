@@ -52,7 +52,6 @@ MapLayout duelLayout() {
                  {1210, 1225},
                  {1345, 1050},
                  {start.position.x, start.position.z, start.euler.y}};
-  road.poses = {start};
   layout.roads.push_back(std::move(road));
   return layout;
 }

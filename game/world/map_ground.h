@@ -1,7 +1,8 @@
 // The ground of a generated map: the hills before any road (noise, mountains at the edges, pulled
-// to the layout's anchor poses), each road's height profile (following the smoothed hills, pinned
-// to the poses it meets and to the roads laid before it where they meet or share a stretch, its
-// grade clamped to kMaxRoadGrade), and the terrain carved to the roads with its four weight maps.
+// to the layout's anchor poses), one road-height field that every road takes its surface from
+// (the hills smoothed, held to the anchors, its slope limited to kMaxRoadGrade: roads that cross or
+// share a stretch meet at one height by construction), and the terrain carved to the roads with
+// its four weight maps.
 //
 // Terrain textures, in weight-map order: 0 grass, 1 sand, 2 dirt, 3 rock (the ground-material
 // table maps them to its entries). Usual sizes: 1500 m at 513 x 513 heights, 512 x 512 weights.
@@ -16,7 +17,7 @@
 
 namespace game {
 
-inline constexpr float kMaxRoadGrade = 0.10f;  // 10 %: what the cars climb with ease
+inline constexpr float kMaxRoadGrade = 0.12f;  // 12 %: the car climbs 20 % at 100 km/h
 inline constexpr int kTerrainGrass = 0, kTerrainSand = 1, kTerrainDirt = 2, kTerrainRock = 3;
 
 struct LaidRoad {

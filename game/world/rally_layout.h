@@ -47,8 +47,9 @@ WorldPose rallyTenthMarker();
 // Control points of track k's road, from its start to its finish.
 std::span<const ControlPoint> rallyControlPoints(int track);
 
-// How far the car's origin stands above the road when it rests on its wheels, and how far the
-// road lies below that again at each start so that a car put there drops a little.
+// How far the car's origin stands above the road when it rests on its wheels (the procedural car
+// rests with it 6 cm below the road surface, measured), and how much lower the road lies at each
+// start so that a car put there drops a little.
 inline constexpr float kCarRestHeight = -0.06f;
 inline constexpr float kStartDrop = 0.08f;
 

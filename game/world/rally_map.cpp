@@ -14,12 +14,6 @@ namespace {
 constexpr float kRouteSpacing = 25;
 constexpr float kSharpBend = 1.0f / 75;  // curvature above which the drivers brake
 
-float distanceToPath(const std::vector<PathSample>& path, Vector2 p) {
-  float best = 1e9f;
-  for (const PathSample& s : path) best = std::min(best, (Vector2{s.position.x, s.position.z} - p).magnitude());
-  return best;
-}
-
 Quaternion facing(const std::vector<PathSample>& path, std::size_t i) {
   const std::size_t a = i == 0 ? 0 : i - 1, b = std::min(path.size() - 1, i + 1);
   const Vector3 d = path[b].position - path[a].position;
@@ -51,10 +45,6 @@ MapLayout rallyLayout() {
     RoadLayout road;
     const auto points = rallyControlPoints(k);
     road.points.assign(points.begin(), points.end());
-    const std::vector<PathSample> path = samplePath(road.points);
-    // Every pose the road passes holds it, its own ends and the starts of tracks it runs through.
-    for (const WorldPose& pose : poses)
-      if (distanceToPath(path, {pose.position.x, pose.position.z}) < 2) road.poses.push_back(pose);
     layout.roads.push_back(std::move(road));
   }
   // No track arrives at start 8 and none leaves track 7's finish: a straight run-up behind the one

@@ -52,11 +52,15 @@ struct TrackData {
   std::vector<BrakeZonePlacement> brakeZones;
   std::vector<RoutePoint> nitroSpots;     // on straights, beside the centre line
   std::vector<RoutePoint> bonusGates;     // across the road at a third and two thirds
-  std::vector<engine::Vector3> centreLine;  // the road's centre every 2 m, surface height
+  // The road's centre every 2 m at its surface; the last point is the road under the finish. Track
+  // 7's fixed finish is a gate high over start 8's valley: the road passes under it lower down
+  // (11.5 m), so its finish trigger has to reach down that far.
+  std::vector<engine::Vector3> centreLine;
   std::vector<RoadSurface> surface;         // per centre-line point
 };
 
-// The rally map's layout: nine roads with their poses.
+// The rally map's layout: nine tracks' roads (then a run-up behind start 8 and a run-off after
+// track 7's finish), anchored to the start poses and the finish.
 MapLayout rallyLayout();
 
 struct RallyMap {

@@ -75,6 +75,8 @@ TEST(RallyMapTest, TracksChainFromStartToStartAndEndAtTheFixedFinishAndTheTenthM
                 t.route.size(), t.brakeZones.size(), t.nitroSpots.size());
   }
   EXPECT_EQ(rally().tracks[7].finish.euler.x, kTrack7Finish.euler.x);
+  std::printf("[ figures ] track 7's road passes %.1f m under its fixed finish\n",
+              kTrack7Finish.position.y - rally().tracks[7].centreLine.back().y);
 }
 
 TEST(RallyMapTest, RouteNumbersFallAlongTheWayFromTheStartToOneAtTheFinish) {
