@@ -300,12 +300,12 @@ MapGround layGround(const MapLayout& layout, std::uint32_t seed) {
   data->fillHeights(res, {size, kHeightRange, size}, [&](float x, float z) {
     const float base = baseHeight(layout, seed, x, z);
     index.nearestPerRoad(x, z, 5 + kFlatVerge + 40, hits);
-    float influence = 0, weightSum = 0, targetSum = 0;
+    float influence = 0, weightSum = 0, targetSum = 0, cap = 1e9f;
     for (const RoadHit& h : hits) {
       if (h.road < 0) continue;
       const LaidRoad& road = g.roads[std::size_t(h.road)];
       const float d = std::fabs(h.offset);
-      const float surface = field.at(x, z);
+      const float surface = road.heightAt(h.sample, h.offset);  // the road's own plane: its mesh lies on it
       const float under = engine::Mathf::lerp(0.6f, 0.03f, smooth01(road.halfWidth - 2.5f, road.halfWidth + 0.5f, d));
       const float flat = road.halfWidth + kFlatVerge;
       const float embank = clamp(1.8f * std::fabs(base - surface), 6.0f, 40.0f);
@@ -316,8 +316,10 @@ MapGround layGround(const MapLayout& layout, std::uint32_t seed) {
       influence = std::max(influence, a);
       weightSum += a4;
       targetSum += a4 * (surface - under);
+      // Where roads meet, their planes differ a little: the ground stays under the lowest.
+      if (a > 0.999f) cap = std::min(cap, surface - under);
     }
-    const float height = weightSum > 0 ? engine::Mathf::lerp(base, targetSum / weightSum, influence) : base;
+    const float height = weightSum > 0 ? std::min(cap, engine::Mathf::lerp(base, targetSum / weightSum, influence)) : base;
     return clamp01(height / kHeightRange);
   });
 

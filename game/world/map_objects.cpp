@@ -48,7 +48,7 @@ struct MapMaterials {
     static const auto asphalt = ProceduralTextures::asphalt(), dirt = ProceduralTextures::dirt(256, 12),
                       gravel = ProceduralTextures::sand(256, 13);
     road[kRoadAsphalt] = lit(asphalt, 0.3f);
-    road[kRoadDirt] = lit(gravel, 0.05f, {0.8f, 0.74f, 0.64f, 1});
+    road[kRoadDirt] = lit(gravel, 0.05f, {0.66f, 0.62f, 0.56f, 1});
     road[kRoadKerb] = lit(kerbTexture(), 0.3f);
     road[kRoadShoulder] = lit(dirt, 0.05f, {0.75f, 0.72f, 0.66f, 1});
     road[kRoadAsphalt]->setName("Road (asphalt)");

@@ -259,8 +259,8 @@ std::vector<SceneryCell> placeScenery(const MapGround& ground, float size, const
 
 MeshData buildHorizon(const MapGround& ground, float size, std::uint32_t seed) {
   MeshData m;
-  const float reach = 3200, step = 80;
-  const int n = int((size + 2 * reach) / step) + 1;
+  const float step = 75, reach = step * 43;  // the map's border falls on the grid (1500 = 20 steps)
+  const int n = int((size + 2 * reach) / step + 0.5f) + 1;
   const float ox = float(seed % 331) * 1.7f;
   auto height = [&](float x, float z) {
     const float cx = std::clamp(x, 0.0f, size), cz = std::clamp(z, 0.0f, size);
@@ -269,8 +269,8 @@ MeshData buildHorizon(const MapGround& ground, float size, std::uint32_t seed) {
     const float ridge = 170 + 160 * (engine::Mathf::perlinNoise(x * 0.0011f + ox, z * 0.0011f) - 0.3f) +
                         40 * engine::Mathf::perlinNoise(x * 0.004f, z * 0.004f + ox);
     const float t = engine::Mathf::smoothStep(0, 1, away / 900);
-    if (away <= 0) return edge - 6;  // under the terrain, hidden: the seam never shows sky
-    return engine::Mathf::lerp(edge, std::max(60.0f, ridge), t);
+    // A little under the terrain's edge along the map's border: the seam shows hills, never sky.
+    return engine::Mathf::lerp(edge - 3, std::max(60.0f, ridge), t);
   };
   std::vector<std::uint32_t> id(std::size_t(n) * std::size_t(n), ~0u);
   auto vertex = [&](int i, int j) {
@@ -289,11 +289,12 @@ MeshData buildHorizon(const MapGround& ground, float size, std::uint32_t seed) {
     m.colors.push_back(Color::lerp(green, stone, rockiness));
     return slot;
   };
-  const float inner = 120;  // quads this far inside the map edge and further in are the terrain's
+  // Only quads outside the map: inside it the terrain is the ground (a coarse quad reaching in
+  // would cut through the roads near the edge).
   for (int j = 0; j + 1 < n; ++j)
     for (int i = 0; i + 1 < n; ++i) {
       const float x0 = -reach + float(i) * step, z0 = -reach + float(j) * step;
-      if (x0 >= inner && x0 + step <= size - inner && z0 >= inner && z0 + step <= size - inner) continue;
+      if (x0 + step > 0 && x0 < size && z0 + step > 0 && z0 < size) continue;
       const std::uint32_t a = vertex(i, j), b = vertex(i + 1, j), c = vertex(i, j + 1), d = vertex(i + 1, j + 1);
       m.subMeshes[0].insert(m.subMeshes[0].end(), {a, c, d, a, d, b});
     }
