@@ -4,7 +4,10 @@
 // cull them cell by cell), the scenery of each cell merged into one vertex-coloured mesh with one
 // collision mesh, the far hills beyond the map, and the walls where the drivable land ends.
 //
-// buildMapObjects() makes the scene objects from it (see map_objects.h).
+// buildMapObjects() makes the scene objects from it (see map_objects.h). A draw-distance or
+// level-of-detail pass works per cell: each cell's bounds are known, and a cell's scenery can be
+// placed twice (the same sites, every other one and simpler shapes for the far copy). The rally
+// map holds about 57,000 road and 400,000 scenery vertices (flat shading: three per triangle).
 #pragma once
 
 #include <array>
