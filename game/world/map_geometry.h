@@ -86,6 +86,7 @@ MeshData buildHorizon(const MapGround& ground, float size, std::uint32_t seed);
 // walls; progress(0 … 1) as it goes.
 MapGeometry generateGeometry(const MapLayout& layout, std::uint32_t seed, std::vector<WorldPose> gates,
                              const std::function<void(float)>& progress);
-std::vector<engine::Bounds> edgeWalls(float size);
+// Four walls `inset` metres in from the map's edges.
+std::vector<engine::Bounds> edgeWalls(float size, float inset);
 
 }  // namespace game

@@ -318,12 +318,19 @@ MapGeometry generateGeometry(const MapLayout& layout, std::uint32_t seed, std::v
   g.scenery = placeScenery(g.ground, layout.size, scenery);
   report(0.9f);
   g.horizon = buildHorizon(g.ground, layout.size, seed);
-  g.walls = edgeWalls(layout.size);
+  // The walls stand 80 m in from the edge, or nearer it where a road runs out there.
+  float inset = 80;
+  for (const LaidRoad& road : g.ground.roads)
+    for (const PathSample& p : road.path) {
+      const float edge = std::min(std::min(p.position.x, layout.size - p.position.x), std::min(p.position.z, layout.size - p.position.z));
+      inset = std::min(inset, edge - road.halfWidth - 12);
+    }
+  g.walls = edgeWalls(layout.size, std::max(8.0f, inset));
   return g;
 }
 
-std::vector<engine::Bounds> edgeWalls(float size) {
-  const float inset = 80, thick = 4, low = -50, high = 600;
+std::vector<engine::Bounds> edgeWalls(float size, float inset) {
+  const float thick = 4, low = -50, high = 600;
   return {
       engine::Bounds::fromMinMax({inset - thick, low, 0}, {inset, high, size}),
       engine::Bounds::fromMinMax({size - inset, low, 0}, {size - inset + thick, high, size}),

@@ -108,9 +108,9 @@ TEST(RallyMapTest, RoutesClimbNoSteeperThanTheGradeOutsideTheStartsTilt) {
   }
 }
 
-// Nothing solid stands on a road (gate posts stand beside it), and the ground beside each road is
+// Nothing solid stands on a road (gate posts stand beside it, walls well off), and the ground beside each road is
 // dirt, the one the wheels then grip on, while its surface's collider carries its own material.
-TEST(RallyMapTest, RoadsAreClearOfSceneryAndTheirVergesAreDirt) {
+TEST(RallyMapTest, RoadsAreClearOfSceneryAndWallsAndTheirVergesAreDirt) {
   const MapGround& ground = rally().geometry.ground;
   const RoadIndex index(ground.roads);
   for (const SceneryCell& cell : rally().geometry.scenery)
@@ -119,6 +119,14 @@ TEST(RallyMapTest, RoadsAreClearOfSceneryAndTheirVergesAreDirt) {
       if (hit.road < 0 || hit.distance > std::fabs(hit.offset) + 1.5f) continue;  // none here, or past a road's end
       ASSERT_GT(std::fabs(hit.offset), ground.roads[std::size_t(hit.road)].halfWidth + 0.5f) << v.x << ", " << v.z;
     }
+  // The walls at the map's edge stand clear of every road.
+  for (const engine::Bounds& wall : rally().geometry.walls)
+    for (const LaidRoad& road : ground.roads)
+      for (const PathSample& p : road.path) {
+        const Vector3 lo = wall.min() - Vector3{road.halfWidth, 0, road.halfWidth}, hi = wall.max() + Vector3{road.halfWidth, 0, road.halfWidth};
+        ASSERT_FALSE(p.position.x > lo.x && p.position.x < hi.x && p.position.z > lo.z && p.position.z < hi.z)
+            << "a wall across the road at " << p.position.x << ", " << p.position.z;
+      }
   const auto& t = *ground.terrain;
   for (const LaidRoad& road : ground.roads)
     for (std::size_t i = 0; i < road.path.size(); i += 50) {
