@@ -181,7 +181,8 @@ TEST(RallyMapTest, CarsPutOnEveryStartRestOnTheRoadAndEveryRouteRunsOnRoads) {
     for (const TrackData& t : rally().tracks) {
       SCOPED_TRACE(t.index);
       for (const RoutePoint& p : t.route) EXPECT_TRUE(onRoad(p.position)) << p.position.x << ", " << p.position.z;
-      for (std::size_t i = 0; i < t.centreLine.size(); i += 5) EXPECT_TRUE(onRoad(t.centreLine[i]));
+      for (std::size_t i = 0; i < t.centreLine.size(); i += 5)
+        EXPECT_TRUE(onRoad(t.centreLine[i])) << t.centreLine[i].x << ", " << t.centreLine[i].z;
     }
   }
   VehicleSettings::instance() = settings;
