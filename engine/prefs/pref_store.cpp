@@ -481,6 +481,12 @@ struct PrefStore::Impl {
     values = std::move(checked.values);
   }
 
+  // Kept out of line: setString() is on the per-frame path.
+  [[gnu::cold]] [[gnu::noinline]] void refuseText(std::string_view key, std::size_t size) {
+    if (!refusedTexts.emplace(key).second) return;
+    spdlog::warn("refused a text of {} bytes for '{}' (at most {}); it keeps its value", size, key, kMaxPrefTextBytes);
+  }
+
   void markPending(std::string_view key) {
     if (!pending.contains(key)) pending.emplace(key);
   }
@@ -749,13 +755,7 @@ void PrefStore::setFloat(std::string_view key, float value) {
 }
 
 void PrefStore::setString(std::string_view key, std::string_view value) {
-  if (value.size() > kMaxPrefTextBytes) {
-    if (impl_->refusedTexts.emplace(key).second) {
-      spdlog::warn("refused a text of {} bytes for '{}' (at most {}); it keeps its value", value.size(), key,
-                   kMaxPrefTextBytes);
-    }
-    return;
-  }
+  if (value.size() > kMaxPrefTextBytes) return impl_->refuseText(key, value.size());
   impl_->write<std::string>(
       key, [&](const std::string& current) { return current == value; },
       [&](Value& v) {
