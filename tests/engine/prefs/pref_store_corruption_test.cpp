@@ -53,7 +53,7 @@ bool hasInFlightValues(const PrefStore& s) {
 
 // Two sessions: the first writes the backup values, the second (whose open saves them
 // as prefs.db.bak) writes the latest values. Built once, copied for every case.
-class DamagedStore : public ::testing::Test {
+class DamagedStore : public test::GoldenFiles {
 protected:
   static void SetUpTestSuite() {
     golden_ = new TempDir;
@@ -93,12 +93,6 @@ protected:
     flushInFlight(*other, *golden_ / "other-inflight.db");
     fs::copy_file(*golden_ / "other-inflight.db-wal", *golden_ / "stray-wal");
   }
-  static void TearDownTestSuite() {
-    delete golden_;
-    golden_ = nullptr;
-  }
-
-  static inline TempDir* golden_ = nullptr;
 };
 
 void flipBitAt(const fs::path& p, std::size_t offset, int bit) {

@@ -14,24 +14,15 @@ namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+using test::hasPlayerValues;
 using test::LogCapture;
 using test::readFile;
 using test::runKilledAtStep;
 using test::StepRun;
 using test::TempDir;
+using test::writePlayerValues;
 
 constexpr int kMostSteps = 5000;  // far more than any run takes; ends a run that never finishes
-
-void writePlayerValues(PrefStore& s) {
-  s.setInt("coins", 999);
-  s.setString("car1Color", "red");
-  s.setFloat("SoundVol", 0.5f);
-}
-
-bool hasPlayerValues(const PrefStore& s) {
-  return s.getInt("coins") == 999 && s.getString("car1Color") == "red" && s.getFloat("SoundVol") == 0.5f &&
-         s.entries().size() == 3;
-}
 
 // A later session's commit that was still in flight: its -wal is left over once its store is gone.
 void writeLaterValues(PrefStore& s) {
@@ -44,7 +35,7 @@ bool hasLaterValues(const PrefStore& s) {
          s.entries().size() == 3;
 }
 
-class KillAtEachStep : public ::testing::Test {
+class KillAtEachStep : public test::GoldenFiles {
 protected:
   // prefs.db.bak holds the player's values; inflight.db-wal a later commit still in flight.
   static void SetUpTestSuite() {
@@ -60,13 +51,6 @@ protected:
     test::flushInFlight(*second, *golden_ / "inflight.db");
     fs::copy_file(file.string() + "-shm", *golden_ / "inflight.db-shm");
   }
-  static void TearDownTestSuite() {
-    delete golden_;
-    golden_ = nullptr;
-  }
-  static fs::path golden(const char* name) { return *golden_ / name; }
-
-  static inline TempDir* golden_ = nullptr;
 };
 
 // Fails the test when the backup beside `file` no longer holds the player's values.

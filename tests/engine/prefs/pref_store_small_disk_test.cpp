@@ -19,19 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using test::hasPlayerValues;
 using test::LogCapture;
 using test::SmallDisk;
-
-void writePlayerValues(PrefStore& s) {
-  s.setInt("coins", 999);
-  s.setString("car1Color", "red");
-  s.setFloat("SoundVol", 0.5f);
-}
-
-bool hasPlayerValues(const PrefStore& s) {
-  return s.getInt("coins") == 999 && s.getString("car1Color") == "red" && s.getFloat("SoundVol") == 0.5f &&
-         s.entries().size() == 3;
-}
+using test::writePlayerValues;
 
 // Two sessions, so that prefs.db.bak holds the player's values too.
 void seedPlayer(const fs::path& file) {

@@ -92,6 +92,30 @@ inline void writeFile(const std::filesystem::path& p, const std::string& bytes) 
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// What the player has saved, in the tests that only need one state of it.
+inline void writePlayerValues(PrefStore& s) {
+  s.setInt("coins", 999);
+  s.setString("car1Color", "red");
+  s.setFloat("SoundVol", 0.5f);
+}
+
+inline bool hasPlayerValues(const PrefStore& s) {
+  return s.getInt("coins") == 999 && s.getString("car1Color") == "red" && s.getFloat("SoundVol") == 0.5f &&
+         s.entries().size() == 3;
+}
+
+// A fixture whose files are made once (in its SetUpTestSuite) and copied for every case.
+class GoldenFiles : public ::testing::Test {
+protected:
+  static void TearDownTestSuite() {
+    delete golden_;
+    golden_ = nullptr;
+  }
+  static std::filesystem::path golden(const std::string& name) { return *golden_ / name; }
+
+  static inline TempDir* golden_ = nullptr;
+};
+
 // Flushes while another connection reads the file, so the commit reaches the -wal but cannot
 // be moved into the file: the state a kill leaves while a commit is still in flight (the
 // flush has not returned success). Copies the store with its -wal to `copy` at that moment.

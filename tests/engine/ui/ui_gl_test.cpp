@@ -18,6 +18,17 @@
 namespace engine {
 namespace {
 
+// A camera clearing to white and an empty canvas over it; returns the canvas.
+GameObject* whiteFrameWithCanvas() {
+  auto* camera = GameObject::create("Camera")->addComponent<Camera>();
+  camera->setClearFlags(CameraClearFlags::SolidColor);
+  camera->setBackgroundColor(Color::white());
+  GameObject* canvas = GameObject::create("Canvas");
+  canvas->addComponent<RectTransform>();
+  canvas->addComponent<Canvas>();
+  return canvas;
+}
+
 TEST(UiOnScreen, AnImageTintedBlackIsBlackOnScreen) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display: run under xvfb-run to test the OpenGL backend";
   auto window = Window::create({.title = "widget test", .width = 320, .height = 240, .vsync = false, .hidden = true});
@@ -29,14 +40,7 @@ TEST(UiOnScreen, AnImageTintedBlackIsBlackOnScreen) {
     engine.addService(std::make_unique<UiSystem>());
     Renderer& renderer = engine.addService(Renderer::createGl(*window));
 
-    GameObject* eye = GameObject::create("Camera");
-    auto* camera = eye->addComponent<Camera>();
-    camera->setClearFlags(CameraClearFlags::SolidColor);
-    camera->setBackgroundColor(Color::white());
-
-    GameObject* canvas = GameObject::create("Canvas");
-    canvas->addComponent<RectTransform>();
-    canvas->addComponent<Canvas>();
+    GameObject* canvas = whiteFrameWithCanvas();
     GameObject* swatch = GameObject::create("Swatch", canvas->transform());
     swatch->addComponent<RectTransform>()->place({0.5f, 0.5f}, {120, 80});
     swatch->addComponent<Image>()->color = Color::black();
@@ -59,14 +63,7 @@ TEST(UiOnScreen, TheEngineNoticeCoversTheTopOfTheFrameAndTakesNoPointer) {
     engine.addService(std::make_unique<InputSystem>()).setScreenSize(320, 240);
     engine.addService(std::make_unique<UiSystem>()).setNotice([&] { return notice; });
     Renderer& added = engine.addService(std::move(renderer));
-    GameObject* eye = GameObject::create("Camera");
-    auto* camera = eye->addComponent<Camera>();
-    camera->setClearFlags(CameraClearFlags::SolidColor);
-    camera->setBackgroundColor(Color::white());
-    GameObject* canvas = GameObject::create("Canvas");
-    canvas->addComponent<RectTransform>();
-    canvas->addComponent<Canvas>();
-    GameObject* strip = GameObject::create("Strip", canvas->transform());
+    GameObject* strip = GameObject::create("Strip", whiteFrameWithCanvas()->transform());
     strip->addComponent<RectTransform>()->place({0.5f, 1}, {320, 40});
     strip->addComponent<Button>();
     strip->addComponent<Image>()->color = Color::white();
