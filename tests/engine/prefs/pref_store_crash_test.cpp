@@ -5,6 +5,7 @@
 #include "engine/prefs/pref_store.h"
 
 #include "tests/engine/prefs/prefs_test_support.h"
+#include "tests/engine/prefs/small_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,7 @@ private:
 };
 
 TEST(PrefStoreCrash, KillAtRandomMomentsNeverLosesAnAcknowledgedCommit) {
+  test::ScratchInMemory memory;
   test::LogCapture quiet;
   test::TempDir dir;
   const fs::path file = dir / "prefs.db";

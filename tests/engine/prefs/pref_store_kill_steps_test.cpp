@@ -5,6 +5,7 @@
 
 #include "tests/engine/prefs/kill_steps.h"
 #include "tests/engine/prefs/prefs_test_support.h"
+#include "tests/engine/prefs/small_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@ class KillAtEachStep : public test::GoldenFiles {
 protected:
   // prefs.db.bak holds the player's values; inflight.db-wal a later commit still in flight.
   static void SetUpTestSuite() {
+    memory_ = new test::ScratchInMemory;
     golden_ = new TempDir;
     LogCapture quiet;
     const fs::path file = *golden_ / "prefs.db";
@@ -51,6 +53,13 @@ protected:
     test::flushInFlight(*second, *golden_ / "inflight.db");
     fs::copy_file(file.string() + "-shm", *golden_ / "inflight.db-shm");
   }
+  static void TearDownTestSuite() {
+    GoldenFiles::TearDownTestSuite();
+    delete memory_;
+    memory_ = nullptr;
+  }
+
+  static inline test::ScratchInMemory* memory_ = nullptr;
 };
 
 // Fails the test when the backup beside `file` no longer holds the player's values.

@@ -13,9 +13,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace engine::test {
@@ -98,6 +100,29 @@ private:
   TempDir dir_;
   std::string options_;
   std::string whyNot_;
+};
+
+// For the tests that kill: a kill leaves the page cache as it was, so they see on a tmpfs what
+// they would see on a disk, without waiting for the disk at every sync (which made them
+// slow, and let a child reach few flushes before its kill). While it lives, the TempDirs
+// made go to a tmpfs of the test's own, where one can be mounted.
+class ScratchInMemory {
+public:
+  ScratchInMemory() {
+    if (!disk_.mounted()) return;
+    if (const char* root = std::getenv("VELKARO_TEST_TMP")) saved_ = root;
+    ::setenv("VELKARO_TEST_TMP", disk_.path().c_str(), 1);
+  }
+  ~ScratchInMemory() {
+    if (!disk_.mounted()) return;
+    saved_ ? ::setenv("VELKARO_TEST_TMP", saved_->c_str(), 1) : ::unsetenv("VELKARO_TEST_TMP");
+  }
+  ScratchInMemory(const ScratchInMemory&) = delete;
+  ScratchInMemory& operator=(const ScratchInMemory&) = delete;
+
+private:
+  SmallDisk disk_{512 * 1024};
+  std::optional<std::string> saved_;
 };
 
 }  // namespace engine::test
