@@ -1,6 +1,6 @@
 #include "engine/platform/settings.h"
 
-#include "engine/platform/check.h"
+#include "engine/core/assert.h"
 #include "engine/platform/log.h"
 
 #include <toml++/toml.h>
@@ -69,7 +69,7 @@ std::optional<std::string> conform(const SettingDeclaration& decl, SettingValue&
 }
 
 void checkName(const std::string& name, const char* what) {
-  VELKARO_CHECK(!name.empty() && name.find('.') == std::string::npos,
+  VELKARO_ASSERT(!name.empty() && name.find('.') == std::string::npos,
                 std::string("setting ") + what + " '" + name + "' must be non-empty and have no '.'");
 }
 
@@ -84,14 +84,14 @@ void SettingsSchema::declare(std::string section, std::string key, SettingValue 
   checkName(section, "section");
   checkName(key, "key");
   SettingDeclaration decl{std::move(section), std::move(key), std::move(defaultValue), std::move(help), {}};
-  VELKARO_CHECK(find(decl.dottedKey()) == nullptr,
+  VELKARO_ASSERT(find(decl.dottedKey()) == nullptr,
                 "setting '" + decl.dottedKey() + "' is declared twice; give one of them another name");
   declarations_.push_back(std::move(decl));
 }
 
 void SettingsSchema::declareChoice(std::string section, std::string key, std::string defaultValue,
                                    std::vector<std::string> choices, std::string help) {
-  VELKARO_CHECK(std::find(choices.begin(), choices.end(), defaultValue) != choices.end(),
+  VELKARO_ASSERT(std::find(choices.begin(), choices.end(), defaultValue) != choices.end(),
                 "default '" + defaultValue + "' of setting '" + section + "." + key + "' must be one of its choices");
   declare(std::move(section), std::move(key), std::move(defaultValue), std::move(help));
   declarations_.back().choices = std::move(choices);
@@ -213,10 +213,10 @@ SettingsLoadResult Settings::loadOver(const Settings& base, const std::filesyste
 
 const SettingValue& Settings::stored(std::string_view dottedKey, size_t typeIndex, const char* getter) const {
   auto it = values_.find(dottedKey);
-  VELKARO_CHECK(it != values_.end(), "setting '" + std::string(dottedKey) +
+  VELKARO_ASSERT(it != values_.end(), "setting '" + std::string(dottedKey) +
                                          "' is not declared; declare it with SettingsSchema::declare before " +
                                          getter + " reads it");
-  VELKARO_CHECK(it->second.index() == typeIndex, "setting '" + std::string(dottedKey) + "' is " +
+  VELKARO_ASSERT(it->second.index() == typeIndex, "setting '" + std::string(dottedKey) + "' is " +
                                                      valueTypeNames[it->second.index()] + "; read it with " +
                                                      getterNames[it->second.index()] + ", not " + getter);
   return it->second;
