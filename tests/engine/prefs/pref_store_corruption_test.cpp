@@ -4,6 +4,7 @@
 #include "engine/prefs/pref_store.h"
 
 #include "tests/engine/prefs/prefs_test_support.h"
+#include "tests/engine/prefs/small_disk.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -52,10 +53,13 @@ bool hasInFlightValues(const PrefStore& s) {
 }
 
 // Two sessions: the first writes the backup values, the second (whose open saves them
-// as prefs.db.bak) writes the latest values. Built once, copied for every case.
+// as prefs.db.bak) writes the latest values. Built once, copied for every case. What these
+// cases check lies in the files' bytes, not in when they reach a disk: they run in memory
+// where they can (hundreds of opens, each syncing several times).
 class DamagedStore : public test::GoldenFiles {
 protected:
   static void SetUpTestSuite() {
+    memory_ = new test::ScratchInMemory;
     golden_ = new TempDir;
     LogCapture quiet;
     const fs::path file = *golden_ / "prefs.db";
@@ -93,6 +97,13 @@ protected:
     flushInFlight(*other, *golden_ / "other-inflight.db");
     fs::copy_file(*golden_ / "other-inflight.db-wal", *golden_ / "stray-wal");
   }
+  static void TearDownTestSuite() {
+    GoldenFiles::TearDownTestSuite();
+    delete memory_;
+    memory_ = nullptr;
+  }
+
+  static inline test::ScratchInMemory* memory_ = nullptr;
 };
 
 void flipBitAt(const fs::path& p, std::size_t offset, int bit) {

@@ -2,6 +2,7 @@
 
 #include "engine/prefs/pref_store.h"
 #include "tests/engine/prefs/prefs_test_support.h"
+#include "tests/engine/prefs/small_disk.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -87,6 +88,7 @@ TEST(PrefsCommand, ArgumentsStatusesAndEffects) {
       {{"set", "coins", "int"}, 2, "", "usage", nullptr},
       {{"reset", "now"}, 2, "", "usage", nullptr},
   };
+  test::ScratchInMemory memory;  // a store per case: what is checked is the output, not the disk
   LogCapture quiet;
   for (const Case& c : cases) {
     std::string label;
