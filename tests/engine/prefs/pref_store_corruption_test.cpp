@@ -246,6 +246,29 @@ TEST_F(DamagedStore, WithoutAGoodBackupTheGameStartsFresh) {
   }
 }
 
+// The backup is all that is left of the player's data: it is restored, never refreshed from a
+// store made in its place.
+TEST_F(DamagedStore, AMissingStoreRestoresTheBackupAndLeavesItAsItIs) {
+  for (const bool leftoverWal : {false, true}) {
+    SCOPED_TRACE(leftoverWal ? "its -wal left over" : "no -wal");
+    TempDir caseDir;
+    const fs::path file = caseDir / "prefs.db";
+    const fs::path backup = file.string() + ".bak";
+    fs::copy_file(golden("prefs.db.bak"), backup);
+    if (leftoverWal) fs::copy_file(golden("inflight.db-wal"), file.string() + "-wal");
+    const std::string backupBytes = readFile(backup);
+    LogCapture log;
+    {
+      auto store = PrefStore::open(file);
+      ASSERT_EQ(store->openOutcome(), OpenOutcome::RestoredBackup) << log.text();
+      EXPECT_TRUE(hasBackupValues(*store));
+    }
+    EXPECT_THAT(log.text(), HasSubstr("is missing; restored the backup"));
+    EXPECT_EQ(readFile(backup), backupBytes);
+    EXPECT_TRUE(hasBackupValues(*PrefStore::open(file)));
+  }
+}
+
 TEST_F(DamagedStore, DamagedTwiceKeepsBothDamagedCopies) {
   TempDir caseDir;
   const fs::path file = caseDir / "prefs.db";
