@@ -56,11 +56,10 @@ bool hasInFlightValues(const PrefStore& s) {
 // as prefs.db.bak) writes the latest values. Built once, copied for every case. What these
 // cases check lies in the files' bytes, not in when they reach a disk: they run in memory
 // where they can (hundreds of opens, each syncing several times).
-class DamagedStore : public test::GoldenFiles {
+class DamagedStore : public test::GoldenFiles<test::ScratchInMemory> {
 protected:
   static void SetUpTestSuite() {
-    memory_ = new test::ScratchInMemory;
-    golden_ = new TempDir;
+    makeGolden();
     LogCapture quiet;
     const fs::path file = *golden_ / "prefs.db";
     {
@@ -97,13 +96,6 @@ protected:
     flushInFlight(*other, *golden_ / "other-inflight.db");
     fs::copy_file(*golden_ / "other-inflight.db-wal", *golden_ / "stray-wal");
   }
-  static void TearDownTestSuite() {
-    GoldenFiles::TearDownTestSuite();
-    delete memory_;
-    memory_ = nullptr;
-  }
-
-  static inline test::ScratchInMemory* memory_ = nullptr;
 };
 
 void flipBitAt(const fs::path& p, std::size_t offset, int bit) {

@@ -36,12 +36,11 @@ bool hasLaterValues(const PrefStore& s) {
          s.entries().size() == 3;
 }
 
-class KillAtEachStep : public test::GoldenFiles {
+class KillAtEachStep : public test::GoldenFiles<test::ScratchInMemory> {
 protected:
   // prefs.db.bak holds the player's values; inflight.db-wal a later commit still in flight.
   static void SetUpTestSuite() {
-    memory_ = new test::ScratchInMemory;
-    golden_ = new TempDir;
+    makeGolden();
     LogCapture quiet;
     const fs::path file = *golden_ / "prefs.db";
     {
@@ -53,13 +52,6 @@ protected:
     test::flushInFlight(*second, *golden_ / "inflight.db");
     fs::copy_file(file.string() + "-shm", *golden_ / "inflight.db-shm");
   }
-  static void TearDownTestSuite() {
-    GoldenFiles::TearDownTestSuite();
-    delete memory_;
-    memory_ = nullptr;
-  }
-
-  static inline test::ScratchInMemory* memory_ = nullptr;
 };
 
 // Fails the test when the backup beside `file` no longer holds the player's values.

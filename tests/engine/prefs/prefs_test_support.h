@@ -104,15 +104,25 @@ inline bool hasPlayerValues(const PrefStore& s) {
          s.entries().size() == 3;
 }
 
-// A fixture whose files are made once (in its SetUpTestSuite) and copied for every case.
+// A fixture whose files are made once (in its SetUpTestSuite, after makeGolden()) and copied
+// for every case. `Scratch` is a type whose life spans the suite (a folder in memory, say),
+// made before the golden folder and dropped after it.
+template <class Scratch>
 class GoldenFiles : public ::testing::Test {
 protected:
+  static void makeGolden() {
+    scratch_ = new Scratch;
+    golden_ = new TempDir;
+  }
   static void TearDownTestSuite() {
     delete golden_;
     golden_ = nullptr;
+    delete scratch_;
+    scratch_ = nullptr;
   }
   static std::filesystem::path golden(const std::string& name) { return *golden_ / name; }
 
+  static inline Scratch* scratch_ = nullptr;
   static inline TempDir* golden_ = nullptr;
 };
 
