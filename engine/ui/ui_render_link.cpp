@@ -10,6 +10,11 @@ bool rendererPresent() {
   return r && r->drawsFrames();
 }
 
+bool rendererDraws() {
+  const Renderer* r = Renderer::active();
+  return r && !r->isNull();
+}
+
 void submitWidgets(UiDrawList list) {
   if (Renderer* r = Renderer::active()) r->submitUi(std::move(list));
 }
