@@ -6,7 +6,7 @@
 #include "game/race/player_postion_script.h"
 #include "game/race/start_countdown.h"
 #include "game/race/track_triggers.h"
-#include "game/race/traffic_reset.h"
+#include "game/race/traffic.h"
 #include "game/race/wrong_path.h"
 #include "tests/game/race/race_world.h"
 

@@ -1,10 +1,11 @@
-// The start countdown with its display, the duel's traffic waves, and the traffic cars' chain.
+// The start countdown with its display, the duel's traffic waves, the traffic cars' chain and how
+// they drive.
 #include <gtest/gtest.h>
 
 #include "engine/core/time.h"
 #include "game/race/game_controller_script.h"
 #include "game/race/start_countdown.h"
-#include "game/race/traffic_reset.h"
+#include "game/race/traffic.h"
 #include "tests/game/race/race_world.h"
 
 namespace game::testing {
@@ -153,6 +154,29 @@ TEST(Traffic, OnceThePlayersCarIsGoneTheTrafficStaysAsItIs) {
   race.w.frames(5);
   EXPECT_TRUE(car);
   EXPECT_FALSE(next->activeSelf());
+}
+
+TEST(Traffic, ACarDrivesRoundItsLaneAtItsSpeedFacingTheWayItGoes) {
+  RaceWorld w;
+  // A square loop of 40 m sides, a point every 5 m, driven anticlockwise seen from above.
+  std::vector<Vector3> lane;
+  for (int i = 0; i < 8; ++i) lane.push_back({0, 0, 5.0f * float(i)});
+  for (int i = 0; i < 8; ++i) lane.push_back({-5.0f * float(i), 0, 40});
+  for (int i = 0; i < 8; ++i) lane.push_back({-40, 0, 40 - 5.0f * float(i)});
+  for (int i = 0; i < 8; ++i) lane.push_back({-40 + 5.0f * float(i), 0, 0});
+  engine::GameObject* car = w.car("Traffic", "Enemy", {0, 0.5f, 0});
+  car->getComponent<engine::Rigidbody>()->setIsKinematic(true);
+  auto* driver = car->addComponent<TrafficDriver>();
+  driver->lane = lane;
+  driver->speed = 36;  // 10 m/s
+  w.step(1);
+  EXPECT_TRUE(engine::approxEqual(car->transform()->position(), {0, 0.5f, 10}, 0.25f)) << "10 m along, as high as it started";
+  EXPECT_TRUE(engine::approxEqual(car->transform()->forward(), {0, 0, 1}, 1e-3f));
+  w.step(4.5f);
+  EXPECT_TRUE(engine::approxEqual(car->transform()->position(), {-15, 0.5f, 40}, 0.25f)) << "round the first corner";
+  EXPECT_TRUE(engine::approxEqual(car->transform()->forward(), {-1, 0, 0}, 1e-3f));
+  w.step(10.5f);
+  EXPECT_TRUE(engine::approxEqual(car->transform()->position(), {0, 0.5f, 0}, 0.25f)) << "a lap of 160 m in 16 s";
 }
 
 }  // namespace

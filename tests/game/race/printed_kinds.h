@@ -35,6 +35,7 @@ enum class Kind {
   Record,     // {name: value, ...}
   Records,    // [{...}, ...]
   Curves,     // [[{time, value, inTangent, outTangent}, ...], ...]
+  Vectors,    // [[x, y, z], ...]
   VectorLists,  // [[[x, y, z], ...], ...]
 };
 
@@ -75,6 +76,7 @@ inline bool printsAs(const json& j, Kind kind) {
       return !j.empty() && all(j, [](const json& c) {
         return !c.empty() && all(c, [](const json& k) { return k.contains("time") && k.contains("value"); });
       });
+    case Kind::Vectors: return !j.empty() && all(j, isVector);
     case Kind::VectorLists: return !j.empty() && all(j, [](const json& l) { return !l.empty() && all(l, isVector); });
   }
   return false;

@@ -9,7 +9,7 @@
 #include "game/race/player_postion_script.h"
 #include "game/race/start_countdown.h"
 #include "game/race/track_triggers.h"
-#include "game/race/traffic_reset.h"
+#include "game/race/traffic.h"
 #include "game/race/wrong_path.h"
 #include "tests/game/race/printed_kinds.h"
 #include "tests/game/race/race_world.h"
@@ -50,6 +50,7 @@ const Member kMembers[] = {
     {"CountdownDisplay.text", K::Path}, {"CountdownDisplay.steps", K::Texts},
     {"CountdownDisplay.stepSeconds", K::Number},
     {"trafficReset.target", K::Path}, {"trafficReset.nextcar", K::Path},
+    {"TrafficDriver.lane", K::Vectors}, {"TrafficDriver.speed", K::Number}, {"TrafficDriver.nextPoint", K::Int},
     {"LevelSuccessScript.levelclearHead", K::Path}, {"LevelSuccessScript.levelfailhead", K::Path},
     {"GameControllerScript.topspeedText", K::Path},
 };
@@ -94,6 +95,7 @@ struct NamesRace {
       countdown->traffic.push_back(car);
     }
     countdown->traffic[0]->addComponent<trafficReset>()->nextcar = countdown->traffic[1];
+    countdown->traffic[0]->addComponent<TrafficDriver>()->lane = {{-10, 0, 0}, {-10, 0, 50}, {-15, 0, 25}};
   }
   RaceWorld w;
 };
