@@ -188,10 +188,10 @@ TEST(EliminationZone, TheThirdCarEntryRemovesThatCarAndEveryColliderCounts) {
   engine::GameObject::create("Trailer", twoColliders->transform())
       ->addComponent<engine::BoxCollider>(Vector3(1.8f, 1.2f, 3));
   w.frames(2);
+  const engine::Ref<engine::GameObject> removed(twoColliders);
   twoColliders->transform()->setPosition({5, 0, 0});
   w.frames(2);
   EXPECT_EQ(zone->cars, 3);
-  const engine::Ref<engine::GameObject> removed(twoColliders);
   EXPECT_FALSE(removed) << "its second collider was entry 3";
   engine::GameObject* player = w.car("Player Car", "Player", {8, 0, 0});
   w.frames(2);
