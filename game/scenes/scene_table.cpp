@@ -8,6 +8,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "game/scenes/effects_yard.h"
 #include "game/scenes/showcase.h"
 #include "game/scenes/testyard.h"
 #include "game/scenes/worldview.h"
@@ -52,6 +53,7 @@ void registerGameScenes(SceneManager& scenes) {
   registerShowcaseScene(scenes);
   registerTestyardScene(scenes);
   registerWorldViewScenes(scenes);
+  registerEffectsYardScene(scenes);
 }
 
 }  // namespace game
