@@ -1,10 +1,12 @@
 #include "game/scenes/effects_yard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 
 #include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
@@ -17,19 +19,18 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "game/effects/camera_shake.h"
-#include "game/effects/flipbook.h"
-#include "game/effects/minimap.h"
 #include "game/effects/mirror_reflection.h"
-#include "game/effects/path_mover.h"
+#include "game/effects/placements.h"
 #include "game/effects/spinners.h"
+#include "game/menus/buttons_script.h"
+#include "game/scenes/worldview.h"
+#include "game/world/rally_map.h"
 
 namespace game {
 
 using namespace engine;
 
 namespace {
-
-constexpr int kMirrorLayer = 4;  // what no reflection shows
 
 GameObject* part(const std::string& name, Transform* parent, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material,
                  Vector3 position, Vector3 scale = Vector3::one(), Vector3 euler = Vector3::zero()) {
@@ -42,9 +43,9 @@ GameObject* part(const std::string& name, Transform* parent, std::shared_ptr<Mes
   return go;
 }
 
-// A show car without physics: body, cabin, four wheels that rotateObject spins, two head-light
-// flares (dark until the sky sphere lights them) and the map camera high above.
-GameObject* showCar(Transform* turntable, rotateObject*& spinner) {
+// A show car without physics: body, cabin, four wheels that rotateObject spins and two head-light
+// flares (dark until the sky sphere lights them).
+GameObject* showCar(Transform* turntable) {
   GameObject* car = GameObject::create("Show car", turntable);
   car->setTag("Player");
   car->transform()->setLocalPosition({0, 0.25f, 0});
@@ -58,7 +59,7 @@ GameObject* showCar(Transform* turntable, rotateObject*& spinner) {
   auto wheel = Primitives::cylinder(0.5f, 1, 20);
   const Vector3 spots[] = {{-0.92f, 0.36f, 1.35f}, {0.92f, 0.36f, 1.35f}, {-0.92f, 0.36f, -1.35f}, {0.92f, 0.36f, -1.35f}};
   const char* names[] = {"Wheel FL", "Wheel FR", "Wheel RL", "Wheel RR"};
-  spinner = car->addComponent<rotateObject>();
+  auto* spinner = car->addComponent<rotateObject>();
   for (int i = 0; i < 4; ++i) {
     // The wheel's own x is the axle: its cylinder lies along x inside it.
     GameObject* w = GameObject::create(names[i], t);
@@ -74,77 +75,7 @@ GameObject* showCar(Transform* turntable, rotateObject*& spinner) {
     flare->setBrightness(0);
     flare->setColor(Color::from255(255, 240, 210));
   }
-  GameObject* map = GameObject::create("Camera", t);
-  map->transform()->setLocalPosition({0, 40, 0});
-  map->transform()->setLocalEulerAngles({90, 0, 0});
-  auto* mapCamera = map->addComponent<Camera>();
-  mapCamera->setOrthographic(true);
-  mapCamera->setOrthographicSize(14);
-  mapCamera->setRect({0.77f, 0.58f, 0.21f, 0.37f});
-  mapCamera->setDepth(5);
-  mapCamera->setClearFlags(CameraClearFlags::SolidColor);
-  mapCamera->setBackgroundColor(Color::from255(30, 40, 34));
   return car;
-}
-
-// Its frame, a heading and a dot for the car, over the map camera's corner.
-void minimapCanvas(GameObject* mapCarrier) {
-  GameObject* canvas = GameObject::create("Minimap");
-  canvas->addComponent<RectTransform>();
-  auto* c = canvas->addComponent<Canvas>();
-  c->sortingOrder = 1;
-  auto* scaler = canvas->addComponent<CanvasScaler>();
-  scaler->scaleMode = ScaleMode::ConstantPixelSize;
-  const Color edge = Color::from255(240, 240, 244, 220);
-  const struct {
-    const char* name;
-    Vector2 anchorMin, anchorMax, size;
-  } bars[] = {{"Top", {0, 1}, {1, 1}, {0, 4}}, {"Bottom", {0, 0}, {1, 0}, {0, 4}},
-              {"Left", {0, 0}, {0, 1}, {4, 0}}, {"Right", {1, 0}, {1, 1}, {4, 0}}};
-  for (const auto& b : bars) {
-    GameObject* bar = GameObject::create(b.name, canvas->transform());
-    auto* rt = bar->addComponent<RectTransform>();
-    rt->anchorMin = b.anchorMin, rt->anchorMax = b.anchorMax, rt->sizeDelta = b.size;
-    bar->addComponent<Image>()->color = edge;
-  }
-  GameObject* dot = GameObject::create("Car dot", canvas->transform());
-  dot->addComponent<RectTransform>()->place({0.5f, 0.5f}, {12, 12});
-  auto* image = dot->addComponent<Image>();
-  image->color = Color::from255(255, 214, 64);
-  image->cornerRadius = 6;
-  GameObject* heading = GameObject::create("Heading", canvas->transform());
-  heading->addComponent<RectTransform>()->place({0.5f, 1}, {120, 24}, {0, -16});
-  heading->addComponent<Text>("MAP")->fontSize = 16;
-
-  auto* binding = mapCarrier->addComponent<mapping>();
-  binding->canvas = c;
-}
-
-// Eight dots in a ring, dot `lit` bright: one picture of the loading badge's flipbook.
-std::shared_ptr<Texture> badgeFrame(int lit) {
-  constexpr int size = 64;
-  auto texture = std::make_shared<Texture>(size, size, [lit] {
-    std::vector<std::uint8_t> px(std::size_t(size) * size * 4, 0);
-    for (int k = 0; k < 8; ++k) {
-      const float a = float(k) / 8 * 2 * Mathf::kPi;
-      const float cx = 32 + 21 * std::sin(a), cy = 32 + 21 * std::cos(a);
-      const int age = (lit - k + 8) % 8;  // the lit dot, then a fading trail behind it
-      const float brightness = age == 0 ? 1.0f : std::max(0.18f, 0.75f - 0.15f * float(age));
-      for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-          const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy);
-          const float cover = Mathf::clamp01(6.5f - d);
-          if (cover <= 0) continue;
-          std::uint8_t* p = &px[(std::size_t(y) * size + std::size_t(x)) * 4];
-          p[0] = p[1] = p[2] = 255;
-          p[3] = std::uint8_t(std::max<float>(p[3], cover * brightness * 255));
-        }
-    }
-    return px;
-  });
-  texture->setName("Loading badge " + std::to_string(lit + 1));
-  texture->setMipmaps(false);
-  return texture;
 }
 
 void overlay() {
@@ -159,17 +90,7 @@ void overlay() {
   text->bold = true;
   text->alignment = TextAnchor::MiddleLeft;
 
-  GameObject* backing = GameObject::create("Badge backing", canvas->transform());
-  backing->addComponent<RectTransform>()->place({0, 0}, {96, 96}, {76, 76});
-  auto* plate = backing->addComponent<Image>();
-  plate->color = Color{0.05f, 0.06f, 0.08f, 0.7f};
-  plate->cornerRadius = 14;
-  GameObject* badge = GameObject::create("Loading badge", backing->transform());
-  badge->addComponent<RectTransform>()->place({0.5f, 0.5f}, {80, 80});
-  badge->addComponent<Image>()->color = Color::from255(120, 200, 255);
-  auto* flipbook = badge->addComponent<horsseanim>();
-  flipbook->speed = 0.12f;
-  for (int k = 0; k < 8; ++k) flipbook->tx.push_back(badgeFrame(k));
+  placeLoadingBadge(canvas->transform(), {76, 76}, Color::from255(120, 200, 255));
 }
 
 }  // namespace
@@ -192,9 +113,7 @@ void buildEffectsYard() {
   part("Ground", nullptr, Primitives::plane({300, 300}), Material::lit(Color::from255(92, 118, 78)), {0, -0.02f, 0});
 
   // The showroom floor: a dark mirror on layer 4, ringed by coloured pillars.
-  GameObject* floor = part("Mirror floor", nullptr, Primitives::plane({16, 16}), Material::mirror(Color::from255(150, 156, 168), 0.6f), {0, 0, 0});
-  floor->setLayer(kMirrorLayer);
-  floor->addComponent<MirrorReflection>();
+  placeMirrorFloor("Mirror floor", {0, 0, 0}, 16, Color::from255(150, 156, 168), 0.6f);
   const Color pillars[] = {Color::from255(236, 180, 48), Color::from255(52, 130, 210), Color::from255(80, 170, 96),
                            Color::from255(220, 90, 60)};
   for (int i = 0; i < 4; ++i) {
@@ -215,9 +134,8 @@ void buildEffectsYard() {
 
   GameObject* turntable = part("Turntable", nullptr, Primitives::cylinder(3.2f, 0.2f, 48), Material::lit(Color::from255(150, 152, 158)),
                                {0, 0.1f, 0});
-  rotateObject* spinner = nullptr;
-  GameObject* car = showCar(turntable->transform(), spinner);
-  minimapCanvas(car);
+  GameObject* car = showCar(turntable->transform());
+  placeMinimap(car, {0.77f, 0.58f, 0.21f, 0.37f});
 
   // The sky sphere: a ring of far clouds turning slowly; it lights the car's head-light flares.
   GameObject* sky = GameObject::create("Sky sphere");
@@ -240,23 +158,7 @@ void buildEffectsYard() {
          {0, 0, float(k) * 60});
 
   // A balloon drifting round overhead.
-  GameObject* path = GameObject::create("Balloon path");
-  auto* waypoints = path->addComponent<AIWayPoints>();
-  const Vector3 points[] = {{-22, 16, 18}, {6, 19, 30}, {28, 15, 10}, {18, 18, -20}, {-14, 14, -24}};
-  for (int i = 0; i < 5; ++i) {
-    GameObject* p = GameObject::create("Waypoint " + std::to_string(i + 1), path->transform());
-    p->transform()->setPosition(points[i]);
-    waypoints->waypoints.push_back(p->transform());
-  }
-  GameObject* balloon = GameObject::create("Balloon");
-  balloon->transform()->setPosition(points[0]);
-  part("Envelope", balloon->transform(), Primitives::sphere(2.2f, 20, 14), Material::paint(Color::from255(230, 120, 40)), {0, 2.6f, 0},
-       {1, 1.15f, 1});
-  part("Basket", balloon->transform(), box, Material::lit(Color::from255(120, 84, 50)), {0, 0, 0}, {0.9f, 0.7f, 0.9f});
-  auto* mover = balloon->addComponent<CarScript>();
-  mover->waypointscontainer = path;
-  mover->speed = 3;
-  mover->tangentLengths = 8;
+  placeBalloon("Balloon", {{-16, 8, 14}, {4, 10, 24}, {22, 8, 12}, {16, 9, -10}, {-12, 7, -8}}, 2.5f, 6);
 
   GameObject* main = GameObject::create("Main Camera");
   main->setTag("MainCamera");
@@ -273,8 +175,18 @@ void buildEffectsYard() {
   overlay();
 }
 
+void buildTrackEffects(Scene& scene, int track) {
+  buildRallyView(track);
+  GameObject* player = nullptr;
+  for (GameObject* root : scene.rootObjects())
+    if (root->compareTag("Player")) player = root;
+  const auto& tracks = rallyViewMap().tracks;
+  placeTrackEffects(tracks[std::size_t(std::clamp(track, 0, int(tracks.size()) - 1))], player);
+}
+
 void registerEffectsYardScene(SceneManager& scenes) {
   scenes.registerScene(kEffectsYardScene, "effects", [](Scene&) { buildEffectsYard(); });
+  scenes.registerScene(kTrackEffectsScene, "trackeffects", [](Scene& scene) { buildTrackEffects(scene, ButtonsScript::Levels); });
 }
 
 }  // namespace game

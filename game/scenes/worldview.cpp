@@ -60,13 +60,6 @@ void carAndCamera(const WorldPose& start) {
   rig->transform()->setPositionAndRotation(start.position + start.rotation() * Vector3{0, 2.5f, -7}, start.rotation());
 }
 
-void buildRallyView(int track) {
-  track = track < 0 || track >= kRallyTracks ? 0 : track;
-  sunAndSky(kTrackSky[track]);
-  buildMapObjects(rally().geometry, "Rally Map");
-  carAndCamera(kRallyStartPoses[std::size_t(track)]);
-}
-
 void buildDuelView() {
   sunAndSky(0);
   buildMapObjects(duel().geometry, "Duel Map");
@@ -74,6 +67,15 @@ void buildDuelView() {
 }
 
 }  // namespace
+
+void buildRallyView(int track) {
+  track = track < 0 || track >= kRallyTracks ? 0 : track;
+  sunAndSky(kTrackSky[track]);
+  buildMapObjects(rally().geometry, "Rally Map");
+  carAndCamera(kRallyStartPoses[std::size_t(track)]);
+}
+
+const RallyMap& rallyViewMap() { return rally(); }
 
 void registerWorldViewScenes(SceneManager& scenes) {
   scenes.registerScene(kWorldViewScene, "worldview", [](Scene&) { buildRallyView(ButtonsScript::Levels); });

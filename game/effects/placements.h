@@ -1,0 +1,47 @@
+// Where a player sees the presentation effects: ready-made pieces the scene builders place.
+//
+// - placeMirrorFloor: a showroom floor that mirrors (a square plane on layer 4, the mirrors'
+//   layer, which no reflection shows).
+// - placeLoadingBadge: a ring of eight dots chasing round (a flipbook) on a loading or menu widget.
+// - placeBalloon: a hot-air balloon drifting round a closed path of waypoints.
+// - placeMinimap: a top-down map camera on the player's car (its child "Camera", 60 m up, 45 m
+//   across) drawn into a corner of the screen, left under the place readout by default, with a
+//   canvas framing it (a border and a dot for the car) bound by `mapping`.
+// - placeTrackEffects: on a rally track, a puddle that mirrors on the road 10 m after the start,
+//   a balloon circling above the road ahead, and the minimap of the player's car.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/color.h"
+#include "engine/math/rect.h"
+#include "engine/math/vector.h"
+
+namespace engine {
+class GameObject;
+class Transform;
+}  // namespace engine
+
+namespace game {
+
+class CarScript;
+class MirrorReflection;
+class horsseanim;
+class mapping;
+struct TrackData;
+
+inline constexpr int kMirrorLayer = 4;
+
+MirrorReflection* placeMirrorFloor(const std::string& name, engine::Vector3 centre, float size, engine::Color tint,
+                                   float reflectivity);
+// An 80-unit badge at `offset` from the bottom left of `parent` (a canvas or a panel).
+horsseanim* placeLoadingBadge(engine::Transform* parent, engine::Vector2 offset, engine::Color tint);
+CarScript* placeBalloon(const std::string& name, const std::vector<engine::Vector3>& path, float speed, float tangentLengths);
+mapping* placeMinimap(engine::GameObject* playerCar, engine::Rect screenPart = {0.015f, 0.47f, 0.17f, 0.3f});
+// A puddle `metresAhead` along the track's road and `side` metres right of its centre.
+MirrorReflection* placePuddle(const TrackData& track, float metresAhead, float side);
+void placeTrackEffects(const TrackData& track, engine::GameObject* playerCar);
+
+}  // namespace game
