@@ -1,0 +1,186 @@
+// The race rules against the cars, headless on one core.
+//
+// 1. Per frame, in the duel scene with 6 cars (the player and five opponents) and the eleven
+//    traffic cars out: the race rules' frame step (every rule component's update, fixed and late
+//    steps: controller, outcome, standings, buttons, triggers, countdown, traffic, HUD readouts)
+//    against the cars' simulation step (every CarController's and CarWheel's fixed step and the
+//    physics step), interleaved; prints the medians and their ratio.
+// 2. A whole classic race (the player and five opponents, held on the throttle until the drivers
+//    land, 60 s of game time at 60 frames a second from the scene load) as a multiple of real time,
+//    with its cost split by subsystem: each subsystem's share is what the race loses when that
+//    subsystem is switched off (the rules, the drivers, then the cars themselves), the rest of
+//    the frame is what remains.
+//
+//   taskset -c 0 build/bench/race/bench_race
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/queries.h"
+#include "engine/core/scene_manager.h"
+#include "engine/input/input_system.h"
+#include "engine/physics/physics_world.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/ui_system.h"
+#include "game/garage/car_selection.h"
+#include "game/menus/buttons_script.h"
+#include "game/race/game_controller_script.h"
+#include "game/race/vehicle/car_controller.h"
+#include "game/scenes/race_scene.h"
+#include "game/scenes/scene_table.h"
+#include "game/state/process_values.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::set<std::string, std::less<>> kRules = {
+    "GameControllerScript", "LevelSuccessScript", "PlayerPostionScript", "ButtonsScript", "levelcompletepositionss",
+    "loadingamplayyyy", "HitMiss", "wrongPath", "stop_point", "EleminationScript", "carPositionScript",
+    "threetwooneee", "trafficReset", "TimeBonusGate", "CountdownDisplay", "Speedometer", "TrafficCruise"};
+const std::set<std::string, std::less<>> kDrivers = {"AICarController"};
+const std::set<std::string, std::less<>> kCars = {"CarController", "CarWheel"};
+
+// Holds a car on the throttle where no driver drives it.
+class BenchThrottle : public engine::Behaviour {
+  VELKARO_COMPONENT(BenchThrottle)
+public:
+  BenchThrottle() = default;
+  BenchThrottle(const BenchThrottle&) = default;
+  void fixedUpdate() override {
+    if (auto* car = getComponent<game::CarController>(); car && car->canControl) car->gasInput = 0.8f;
+  }
+};
+
+struct World {
+  engine::Engine engine;
+  engine::PhysicsWorld* physics = nullptr;
+  World(int mode) {
+    game::resetProcessWideValues();
+    engine.addService(std::make_unique<engine::PrefsService>(engine::PrefStore::inMemory()));
+    engine.addService(std::make_unique<engine::InputSystem>(engine::InputBackendKind::Scripted));
+    engine.addService(std::make_unique<engine::UiSystem>());
+    physics = &engine.addService(std::make_unique<engine::PhysicsWorld>());
+    engine.addService(std::make_unique<engine::AudioSystem>(engine::AudioOptions{engine::AudioOutput::Null, "", 48000}));
+    engine.addService(engine::Renderer::createNull(1280, 720));
+    game::GameControllerScript::whichlevel = mode;
+    game::ButtonsScript::Levels = 0;
+    game::car_selection::COUNT = 0;
+    game::registerRaceScenes(engine.scenes());
+    engine.scenes().loadSceneNow(mode == 4 ? game::kDuelScene : game::kRaceScene);
+    for (game::CarController* car : engine::findObjectsOfType<game::CarController>())
+      if (!car->getComponent<BenchThrottle>()) car->gameObject()->addComponent<BenchThrottle>();
+  }
+  void frames(int n, double seconds) {
+    for (int i = 0; i < n; ++i) engine.frame(seconds);
+  }
+  std::vector<engine::Behaviour*> of(const std::set<std::string, std::less<>>& classes) const {
+    std::vector<engine::Behaviour*> out;
+    for (engine::Behaviour* b : engine.behaviours())
+      if (b && b->isActiveAndEnabled() && classes.count(b->typeName())) out.push_back(b);
+    return out;
+  }
+  void enable(const std::set<std::string, std::less<>>& classes, bool on) {
+    for (engine::Behaviour* b : engine.behaviours())
+      if (b && classes.count(b->typeName())) b->setEnabled(on);
+  }
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+template <class F>
+double micros(F&& f) {
+  const auto t0 = Clock::now();
+  f();
+  return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+}
+
+void stepRatio() {
+  World w(4);
+  w.frames(300, 0.02);  // past the release at 5 s
+  engine::GameObject* traffic = engine::findGameObject("Traffic");
+  for (int i = 0; i < traffic->transform()->childCount(); ++i) traffic->transform()->getChild(i)->gameObject()->setActive(true);
+  w.frames(50, 0.02);
+  const auto rules = w.of(kRules);
+  const auto cars = w.of(kCars);
+  std::vector<double> ruleTimes, carTimes;
+  for (int i = 0; i < 2000; ++i) {
+    ruleTimes.push_back(micros([&] {
+      for (engine::Behaviour* b : rules) {
+        b->fixedUpdate();
+        b->update();
+        b->lateUpdate();
+      }
+    }));
+    carTimes.push_back(micros([&] {
+      for (engine::Behaviour* b : cars) b->fixedUpdate();
+      w.physics->physicsStep(0.02f);
+    }));
+  }
+  const double r = median(ruleTimes), c = median(carTimes);
+  std::printf("frame step, 6 cars + 11 traffic (%zu rule components, %zu car components):\n", rules.size(), cars.size());
+  std::printf("  race rules        %8.2f us\n  cars' simulation  %8.2f us\n  ratio             %8.2f %%  (aim: below 5 %%)\n\n",
+              r, c, 100 * r / c);
+}
+
+// Seconds of wall time for a classic race of `raceSeconds` with the given subsystems switched off.
+double classicRace(double raceSeconds, const std::vector<const std::set<std::string, std::less<>>*>& off, bool noCars) {
+  World w(1);
+  const auto t0 = Clock::now();
+  // The first frame runs the setup and sets the time going; the subsystems go off after it.
+  w.frames(1, 1.0 / 60);
+  for (const auto* classes : off) w.enable(*classes, false);
+  if (noCars)
+    for (game::CarController* car : engine::findObjectsOfType<game::CarController>()) car->gameObject()->setActive(false);
+  w.frames(int(raceSeconds * 60) - 1, 1.0 / 60);
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void wholeRace() {
+  const double race = 60;
+  auto best = [&](auto&& run) {
+    double b = 1e9;
+    for (int i = 0; i < 3; ++i) b = std::min(b, run());
+    return b;
+  };
+  const double all = best([&] { return classicRace(race, {}, false); });
+  const double noRules = best([&] { return classicRace(race, {&kRules}, false); });
+  const bool drivers = !World(1).of(kDrivers).empty();
+  const double noDrivers = drivers ? best([&] { return classicRace(race, {&kRules, &kDrivers}, false); }) : noRules;
+  const double noCars = best([&] { return classicRace(race, {&kRules, &kDrivers}, true); });
+  std::printf("a classic race, player and 5 opponents, %.0f s of game time at 60 frames/s:\n", race);
+  std::printf("  wall time %.3f s: %.0f x real time (aim: 500 x)\n", all, race / all);
+  auto share = [&](const char* what, double seconds) {
+    std::printf("  %-22s %7.3f s  %5.1f %%\n", what, seconds, 100 * seconds / all);
+  };
+  share("race rules", all - noRules);
+  if (drivers)
+    share("drivers", noRules - noDrivers);
+  else
+    std::printf("  %-22s (no drivers in the scene: the cars are held on the throttle)\n", "drivers");
+  share("cars' physics", noDrivers - noCars);
+  share("rest of the frame", noCars);
+}
+
+}  // namespace
+
+VELKARO_REGISTER(BenchThrottle) {}
+
+int main() {
+  stepRatio();
+  wholeRace();
+  return 0;
+}
