@@ -11,6 +11,7 @@
 #include "game/scenes/race_scene.h"
 #include "game/scenes/showcase.h"
 #include "game/scenes/testyard.h"
+#include "game/scenes/worldview.h"
 
 namespace game {
 
@@ -50,6 +51,7 @@ void registerGameScenes(SceneManager& scenes) {
   registerRaceScenes(scenes);
   registerShowcaseScene(scenes);
   registerTestyardScene(scenes);
+  registerWorldViewScenes(scenes);
 }
 
 }  // namespace game
