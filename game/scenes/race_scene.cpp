@@ -36,6 +36,11 @@
 #include "game/scenes/race_test_map.h"
 #include "game/scenes/scene_table.h"
 #include "game/world/car_model.h"
+#include "game/world/duel_map.h"
+#include "game/world/map_objects.h"
+#include "game/world/map_store.h"
+#include "game/world/rally_map.h"
+#include "game/world/world_sky.h"
 
 namespace game {
 
@@ -77,48 +82,79 @@ GameObject* rival(const std::string& name, Color paint) {
   return car;
 }
 
+// The sun follows the sky the setup picks (its light and fog come along).
 void sunAndSky(GameControllerScript& race) {
   GameObject* sun = GameObject::create("Sun");
-  sun->transform()->setEulerAngles({42, 140, 0});
-  auto* light = sun->addComponent<Light>();
-  light->setIntensity(1.05f);
-  race.Skybox = {Material::sky(SkyPreset::ClearDay), Material::sky(SkyPreset::Sunset), Material::sky(SkyPreset::Overcast)};
-  if (Renderer* renderer = Renderer::active()) {
-    RenderSettings& settings = renderer->settings();
-    settings.skybox = race.Skybox[0];
-    settings.fog = true;
-    settings.fogStartDistance = 120;
-    settings.fogEndDistance = 900;
-    matchFogToSky(settings);
-    settings.sun = light;
+  sun->addComponent<Light>();
+  auto* light = sun->addComponent<SkyLight>();
+  race.Skybox.assign(raceSkies().begin(), raceSkies().end());
+  if (Renderer* renderer = Renderer::active()) light->apply(renderer->settings(), 0);
+}
+
+// Kept across reloads: a restart finds its map ready.
+const RallyMap& rallyMap() {
+  static MapStore<RallyMap> maps(generateRallyMap);
+  static std::shared_ptr<const RallyMap> map = maps.get(kRallySeed);
+  return *map;
+}
+const DuelMap& duelMap() {
+  static MapStore<DuelMap> maps(generateDuelMap);
+  static std::shared_ptr<const DuelMap> map = maps.get(kDuelSeed);
+  return *map;
+}
+
+TrackPlan plan(const WorldPose& root, const TrackData* track) {
+  TrackPlan t{root.position, root.rotation(), {}, {}, {}};
+  if (!track) return t;
+  for (const RoutePoint& p : track->route) t.route.push_back({p.position, p.rotation, p.number});
+  for (const RoutePoint& p : track->nitroSpots) t.nitroSpots.push_back({p.position, p.rotation, p.number});
+  for (const RoutePoint& p : track->bonusGates) t.bonusGates.push_back({p.position, p.rotation, p.number});
+  t.checkpointSize = track->checkpointTrigger.size;
+  return t;
+}
+
+// The world's tracks: the nine roots and the tenth marker; the duel's track and the root ending it.
+std::vector<TrackPlan> worldTracks(bool duel) {
+  std::vector<TrackPlan> plans;
+  if (duel) {
+    const DuelMap& map = duelMap();
+    plans.push_back(plan(map.tracks[0].start, &map.tracks[0]));
+    plans.push_back(plan(map.tracks[0].finish, nullptr));
+    buildMapObjects(map.geometry, "Duel Map");
+    return plans;
   }
+  const RallyMap& map = rallyMap();
+  for (const TrackData& t : map.tracks) plans.push_back(plan(t.start, &t));
+  plans.push_back(plan(rallyTenthMarker(), nullptr));
+  buildMapObjects(map.geometry, "Rally Map");
+  return plans;
 }
 
 // Track roots under the controller: the pose, child 0 the route (the standings' triggers, tagged
 // "checkPoint" and named by their numbers), the nitro pick-ups, the time-bonus gates where the
 // mode decides by a bonus.
-void trackRoots(GameControllerScript& race, const std::vector<TestTrack>& tracks, bool bonusGates) {
+void trackRoots(GameControllerScript& race, const std::vector<TrackPlan>& tracks, bool bonusGates) {
   auto gate = Material::unlit(Color::from255(255, 140, 40));
   auto nitro = Material::unlit(Color::from255(80, 190, 255));
   for (std::size_t k = 0; k < tracks.size(); ++k) {
-    const TestTrack& t = tracks[k];
+    const TrackPlan& t = tracks[k];
     GameObject* root = GameObject::create("Track " + std::to_string(k), race.transform());
     root->transform()->setPositionAndRotation(t.position, t.rotation);
     GameObject* route = GameObject::create("Route", root->transform());
-    for (const TestPoint& p : t.route) {
-      GameObject* point = trigger(std::to_string(p.number), route->transform(), {40, 8, 1}, {0, 3, 0});
+    for (const PlanPoint& p : t.route) {
+      GameObject* point = trigger(std::to_string(p.number), route->transform(), t.checkpointSize, {0, t.checkpointSize.y / 2, 0});
       point->setTag("checkPoint");
       point->transform()->setPositionAndRotation(p.position, p.rotation);
     }
     // Where the opponents' route container and the elimination zones go once the drivers and the
     // track triggers land: the route above is their waypoint list.
-    for (const TestPoint& p : t.nitroSpots) {
+    for (const PlanPoint& p : t.nitroSpots) {
       GameObject* pickup = trigger("nitropickup", root->transform(), {3, 3, 3}, {0, 1, 0});
       pickup->transform()->setPositionAndRotation(p.position, p.rotation);
       look(pickup, Primitives::cube({1, 1, 1}), nitro, {0, 1, 0});
     }
     if (!bonusGates) continue;
-    for (const TestPoint& p : t.bonusGates) {
+    for (const PlanPoint& p : t.bonusGates) {
       GameObject* bonus = trigger("Time Bonus", root->transform(), {40, 8, 2}, {0, 3, 0});
       bonus->transform()->setPositionAndRotation(p.position, p.rotation);
       bonus->addComponent<TimeBonusGate>()->onPlayerEnter.add(&race, "GameControllerScript.add_time");
@@ -163,12 +199,12 @@ void opponents(GameControllerScript& race) {
 }
 
 // Eleven traffic cars on the highway, inactive until their wave; each names its successor.
-void traffic(const TestTrack& highway) {
+void traffic(const TrackPlan& highway) {
   GameObject* group = GameObject::create("Traffic");
   const float lanes[] = {-7.5f, -2.5f, 2.5f, 7.5f};
   for (int i = 0; i < 11; ++i) {
     const std::size_t at = std::size_t(12 + i * 9) % highway.route.size();
-    const TestPoint& p = highway.route[at];
+    const PlanPoint& p = highway.route[at];
     const bool along = i % 2 == 0;
     GameObject* car = rival("Traffic " + std::to_string(i), Color::from255(90 + 12 * i, 90, 110));
     car->transform()->setParent(group->transform(), false);
@@ -281,7 +317,7 @@ void buttons(const RaceHud& h) {
   go->addComponent<loadingamplayyyy>()->loadinggameplaygo = h.loading;
 }
 
-void build(bool duel) {
+void build(bool duel, RaceMap source) {
   GameObject* controller = GameObject::create("GameController");
   auto* nitroSound = controller->addComponent<AudioSource>();
   nitroSound->setPlayOnAwake(false);
@@ -290,8 +326,13 @@ void build(bool duel) {
   sunAndSky(*race);
 
   const RaceMode* mode = currentRaceMode();
-  const std::vector<TestTrack> tracks = duel ? duelTestTracks() : rallyTestTracks();
-  buildTestMap(tracks, duel ? 1500 : 520);
+  std::vector<TrackPlan> tracks;
+  if (source == RaceMap::World) {
+    tracks = worldTracks(duel);
+  } else {
+    tracks = duel ? duelTestTracks() : rallyTestTracks();
+    buildTestMap(tracks, duel ? 1500 : 520);
+  }
   trackRoots(*race, tracks, mode && mode->timeBonus);
   playerCars(*race);
   opponents(*race);
@@ -301,9 +342,9 @@ void build(bool duel) {
   camera();
 
   GameObject* music = GameObject::create("Music");
-  auto* source = music->addComponent<AudioSource>();
-  source->setClip(builtinClip("music_race"));
-  source->setLoop(true);
+  auto* tune = music->addComponent<AudioSource>();
+  tune->setClip(builtinClip("music_race"));
+  tune->setLoop(true);
   race->musicAudioSource = music;
 
   const RaceHud hud = buildRaceHud();
@@ -316,13 +357,13 @@ void build(bool duel) {
 
 }  // namespace
 
-void buildRaceScene() { build(false); }
-void buildDuelScene() { build(true); }
+void buildRaceScene(RaceMap map) { build(false, map); }
+void buildDuelScene(RaceMap map) { build(true, map); }
 
-void registerRaceScenes(SceneManager& scenes) {
+void registerRaceScenes(SceneManager& scenes, RaceMap map) {
   static_assert(kRaceScene == 2 && kDuelScene == 3, "the mode table names the race scenes by their build index");
-  scenes.registerScene(kRaceScene, "race", [](Scene&) { buildRaceScene(); });
-  scenes.registerScene(kDuelScene, "duel", [](Scene&) { buildDuelScene(); });
+  scenes.registerScene(kRaceScene, "race", [map](Scene&) { buildRaceScene(map); });
+  scenes.registerScene(kDuelScene, "duel", [map](Scene&) { buildDuelScene(map); });
 }
 
 }  // namespace game

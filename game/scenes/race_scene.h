@@ -1,5 +1,5 @@
-// The race scenes: scene 2 ("race", modes 1 to 3, nine tracks) and scene 3 ("duel", mode 4, the
-// highway with eleven traffic cars). Both hold the race controller with its track roots, the ten
+// The race scenes: scene 2 ("race", modes 1 to 3, the rally map's nine tracks) and scene 3
+// ("duel", mode 4, the duel map's highway with eleven traffic cars). Both hold the race controller with its track roots, the ten
 // car models of the player (top-level objects tagged "Player", named after their model, all
 // inactive until the setup picks one), five opponents tagged "Enemy" in the opponents' group, the
 // start and finish markers, the checkpoint template, the chase camera and the canvas.
@@ -22,9 +22,12 @@ class SceneManager;
 
 namespace game {
 
-void buildRaceScene();
-void buildDuelScene();
-void registerRaceScenes(engine::SceneManager& scenes);
+// The scenes on the world's maps; on the plain test map (race_test_map.h) for tests that want the
+// race's structure without the map.
+enum class RaceMap { World, Test };
+void buildRaceScene(RaceMap map = RaceMap::World);
+void buildDuelScene(RaceMap map = RaceMap::World);
+void registerRaceScenes(engine::SceneManager& scenes, RaceMap map = RaceMap::World);
 
 // Scene data per scene: the wrong-way check's pass radius and the elimination zones' car number.
 inline constexpr int kRaceWaypointPassRadius = 12;

@@ -19,8 +19,8 @@ namespace {
 
 constexpr float kPlateWidth = 40, kPlateBehind = 50;
 
-TestTrack track(Vector3 position, Quaternion rotation, bool withRoute) {
-  TestTrack t{position, rotation, {}, {}, {}};
+TrackPlan track(Vector3 position, Quaternion rotation, bool withRoute) {
+  TrackPlan t{position, rotation, {}, {}, {}};
   if (!withRoute) return t;
   const Vector3 forward = rotation * Vector3::forward();
   for (int i = 0; i < kTestRoutePoints; ++i)
@@ -32,8 +32,8 @@ TestTrack track(Vector3 position, Quaternion rotation, bool withRoute) {
 
 }  // namespace
 
-std::vector<TestTrack> rallyTestTracks() {
-  std::vector<TestTrack> tracks;
+std::vector<TrackPlan> rallyTestTracks() {
+  std::vector<TrackPlan> tracks;
   for (const StartPose& pose : kStartPoses) tracks.push_back(track(pose.position, Quaternion::euler(pose.euler), true));
   const StartPose& last = kStartPoses.back();
   const Quaternion heading = Quaternion::euler(last.euler);
@@ -41,20 +41,20 @@ std::vector<TestTrack> rallyTestTracks() {
   return tracks;
 }
 
-std::vector<TestTrack> duelTestTracks() {
+std::vector<TrackPlan> duelTestTracks() {
   const StartPose& first = kStartPoses.front();
   const Quaternion heading = Quaternion::euler(first.euler);
   return {track(first.position, heading, true), track(first.position + heading * Vector3{0, 0, 420}, heading, false)};
 }
 
-void buildTestMap(const std::vector<TestTrack>& tracks, float plateLength) {
+void buildTestMap(const std::vector<TrackPlan>& tracks, float plateLength) {
   GameObject* map = GameObject::create("Test Map");
   auto asphalt = Material::lit({0.32f, 0.33f, 0.35f, 1});
   asphalt->setMainTexture(ProceduralTextures::asphalt());
   asphalt->setMainTextureScale({kPlateWidth / 15, plateLength / 15});
   const Vector3 size{kPlateWidth, 1, plateLength};
   for (std::size_t i = 0; i < tracks.size(); ++i) {
-    const TestTrack& t = tracks[i];
+    const TrackPlan& t = tracks[i];
     GameObject* plate = GameObject::create("Plate " + std::to_string(i), map->transform());
     // The plate's top 10 cm under the start pose, so that a car put there drops a little.
     plate->transform()->setPositionAndRotation(t.position + t.rotation * Vector3{0, -0.6f, plateLength / 2 - kPlateBehind},

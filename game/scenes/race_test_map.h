@@ -12,28 +12,31 @@
 
 namespace game {
 
-struct TestPoint {
+// A track as the race scene builds it: its root's pose, its route in driving order (numbers
+// falling along the way), nitro spots and time-bonus gates; from the world map or this test map.
+struct PlanPoint {
   engine::Vector3 position;
   engine::Quaternion rotation;
   int number = 0;
 };
 
-struct TestTrack {
+struct TrackPlan {
   engine::Vector3 position;  // the start pose (the track root)
   engine::Quaternion rotation;
-  std::vector<TestPoint> route;  // driving order
-  std::vector<TestPoint> nitroSpots;
-  std::vector<TestPoint> bonusGates;  // at a third and two thirds of the route
+  std::vector<PlanPoint> route;  // driving order
+  std::vector<PlanPoint> nitroSpots;
+  std::vector<PlanPoint> bonusGates;  // at a third and two thirds of the route
+  engine::Vector3 checkpointSize{40, 8, 1};  // a route point's trigger box, lifted by half its height
 };
 
 inline constexpr int kTestRoutePoints = 115;
 inline constexpr float kTestRouteSpacing = 3.5f;
 
 // The track roots of the rally scene: the nine tracks and the tenth marker (a root without route).
-std::vector<TestTrack> rallyTestTracks();
+std::vector<TrackPlan> rallyTestTracks();
 // The duel's: track 0 and the root that ends it.
-std::vector<TestTrack> duelTestTracks();
+std::vector<TrackPlan> duelTestTracks();
 // The plates under the roots, under one object "Test Map".
-void buildTestMap(const std::vector<TestTrack>& tracks, float plateLength);
+void buildTestMap(const std::vector<TrackPlan>& tracks, float plateLength);
 
 }  // namespace game

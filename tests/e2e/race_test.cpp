@@ -3,11 +3,14 @@
 // checked by the coins, the unlock keys and the result panel's texts.
 #include <gtest/gtest.h>
 
+#include "game/race/race_rules.h"
+#include "game/scenes/race_scene.h"
+#include "game/world/rally_map.h"
 #include "tests/e2e/program_fixture.h"
 
 namespace {
 
-const json kFinishOfTrack0 = {166.7, 121.5, 364};  // the start pose of track 1
+const json kFinishOfTrack0 = {166.7, 121.5, 364};  // the start pose of track 1, a little above it
 const char* const kPanel = "Canvas/Result Panel/Panel";
 
 json place(const char* who, const json& pos) { return {{"place", {who, pos, json::array({0, 0, 0})}}}; }
@@ -79,10 +82,12 @@ TEST_F(RaceTest, ClassicRaceCrossedFirstIsWonUnlocksAndPays) {
 }
 
 TEST_F(RaceTest, CheckpointRaceOverFourCheckpointsIsWon) {
-  // Track 0 runs towards -z from z = 855.1; its checkpoints stand on route points 19, 39, 59, 79.
+  // The checkpoints stand on the route points of track 0 that the scatter picks.
+  const game::TrackData track = game::generateRallyMap().tracks[0];
   json script = raceStart(3);
-  for (int point : {19, 39, 59, 79}) {
-    script.push_back(place("Player", {1361.49, 107.5, 855.1 - (8 + 3.5 * point)}));
+  for (int point : game::rules::checkpointPoints(int(track.route.size()), game::kRaceTotalCheckPoints)) {
+    const engine::Vector3 p = track.route[std::size_t(point)].position;
+    script.push_back(place("Player", {p.x, p.y + 0.5, p.z}));
     script.push_back({{"run", 1.2}});
   }
   script.push_back(place("Player", kFinishOfTrack0));

@@ -31,7 +31,7 @@ public:
     GameControllerScript::whichlevel = choice.mode;
     ButtonsScript::Levels = choice.track;
     car_selection::COUNT = choice.car;
-    registerRaceScenes(engine.scenes());
+    registerRaceScenes(engine.scenes(), RaceMap::Test);
     engine.scenes().loadSceneNow(choice.mode == 4 ? kDuelScene : kRaceScene);
     race = GameControllerScript::instance.get();
     outcome = engine::findObjectOfType<LevelSuccessScript>();
