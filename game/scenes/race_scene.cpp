@@ -350,9 +350,11 @@ void build(bool duel, RaceMap source) {
   const RaceHud hud = buildRaceHud();
   wireHud(*race, *outcome, hud);
   buttons(hud);
-  // The countdown's end reaches the countdown component by name (threetwooneee.onthreetwooneoff).
-  if (registry().findOperation("threetwooneee.onthreetwooneoff"))
-    hud.countdown->getComponent<CountdownDisplay>()->onEnd.add(hud.countdown, "threetwooneee.onthreetwooneoff");
+  // The countdown's end hides the display and reaches the countdown component by name
+  // (threetwooneee.onthreetwooneoff, which restores the time scale and starts the duel's traffic).
+  auto* countdown = hud.countdown->getComponent<CountdownDisplay>();
+  countdown->onEnd.add(hud.countdown, "GameObject.SetActive", false);
+  if (registry().findOperation("threetwooneee.onthreetwooneoff")) countdown->onEnd.add(hud.countdown, "threetwooneee.onthreetwooneoff");
 }
 
 }  // namespace
