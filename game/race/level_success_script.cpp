@@ -61,14 +61,7 @@ void LevelSuccessScript::LevelComplete() {
   if (!mode) return;
   if (mode->end == RaceEnd::CheckpointsClock) return CheckPointLevelComplete();
   if (mode->end != RaceEnd::Finish || decided()) return;
-  if (rules::classicWon(playerPosition)) {
-    game_succed = true;
-    show(levelclearHead);
-    unlock();
-  } else {
-    game_failed = true;
-    show(levelfailhead);
-  }
+  decide(rules::classicWon(playerPosition));
   show(anim);
   invoke("ShowSuccessPanel", 1);
 }
@@ -82,14 +75,7 @@ void LevelSuccessScript::CheckPointLevelComplete() {
   if (TimeTaken) TimeTaken->gameObject()->setActive(true);
   if (noofCheckPointsText) noofCheckPointsText->text = rules::checkpointsReadout(totalGetCheckPoints);
   if (TimeTaken) TimeTaken->text = rules::timeTakenReadout(GameControllerScript::timeLeft);
-  if (rules::checkpointsWon(totalGetCheckPoints, GameControllerScript::timeLeft)) {
-    game_succed = true;
-    show(levelclearHead);
-    unlock();
-  } else {
-    game_failed = true;
-    show(levelfailhead);
-  }
+  decide(rules::checkpointsWon(totalGetCheckPoints, GameControllerScript::timeLeft));
   IsgameOver = true;
 }
 
@@ -143,6 +129,17 @@ void LevelSuccessScript::onlevelfailadsqev() {
   show(buttonAd);
 }
 void LevelSuccessScript::ontimescalezeroqev() { engine::Time::setTimeScale(0); }
+
+void LevelSuccessScript::decide(bool won) {
+  if (won) {
+    game_succed = true;
+    show(levelclearHead);
+    unlock();
+  } else {
+    game_failed = true;
+    show(levelfailhead);
+  }
+}
 
 void LevelSuccessScript::unlock() {
   const RaceMode* mode = currentRaceMode();

@@ -62,6 +62,7 @@ protected:
   void onTriggerEnter(engine::Collider& other) override;
 
 private:
+  void decide(bool won);  // the heading, the flag and, on a win, the unlock
   void unlock();
 };
 

@@ -31,6 +31,7 @@
 #include "game/race/levelcompletepositionss.h"
 #include "game/race/player_postion_script.h"
 #include "game/race/race_modes.h"
+#include "game/scenes/kept_maps.h"
 #include "game/scenes/race_hud.h"
 #include "game/scenes/race_scene_parts.h"
 #include "game/scenes/race_test_map.h"
@@ -38,7 +39,6 @@
 #include "game/world/car_model.h"
 #include "game/world/duel_map.h"
 #include "game/world/map_objects.h"
-#include "game/world/map_store.h"
 #include "game/world/rally_map.h"
 #include "game/world/world_sky.h"
 
@@ -91,18 +91,6 @@ void sunAndSky(GameControllerScript& race) {
   if (Renderer* renderer = Renderer::active()) light->apply(renderer->settings(), 0);
 }
 
-// Kept across reloads: a restart finds its map ready.
-const RallyMap& rallyMap() {
-  static MapStore<RallyMap> maps(generateRallyMap);
-  static std::shared_ptr<const RallyMap> map = maps.get(kRallySeed);
-  return *map;
-}
-const DuelMap& duelMap() {
-  static MapStore<DuelMap> maps(generateDuelMap);
-  static std::shared_ptr<const DuelMap> map = maps.get(kDuelSeed);
-  return *map;
-}
-
 TrackPlan plan(const WorldPose& root, const TrackData* track) {
   TrackPlan t{root.position, root.rotation(), {}, {}, {}};
   if (!track) return t;
@@ -117,13 +105,13 @@ TrackPlan plan(const WorldPose& root, const TrackData* track) {
 std::vector<TrackPlan> worldTracks(bool duel) {
   std::vector<TrackPlan> plans;
   if (duel) {
-    const DuelMap& map = duelMap();
+    const DuelMap& map = keptDuelMap();
     plans.push_back(plan(map.tracks[0].start, &map.tracks[0]));
     plans.push_back(plan(map.tracks[0].finish, nullptr));
     buildMapObjects(map.geometry, "Duel Map");
     return plans;
   }
-  const RallyMap& map = rallyMap();
+  const RallyMap& map = keptRallyMap();
   for (const TrackData& t : map.tracks) plans.push_back(plan(t.start, &t));
   plans.push_back(plan(rallyTenthMarker(), nullptr));
   buildMapObjects(map.geometry, "Rally Map");
