@@ -7,9 +7,10 @@
 //    physics step), interleaved; prints the medians and their ratio.
 // 2. A whole classic race (the player and five opponents, held on the throttle until the drivers
 //    land, 60 s of game time at 60 frames a second from the scene load) as a multiple of real time,
-//    with its cost split by subsystem: each subsystem's share is what the race loses when that
-//    subsystem is switched off (the rules, the drivers, then the cars themselves), the rest of
-//    the frame is what remains.
+//    with its cost split by subsystem: the rules', the drivers' and the cars' own steps timed by
+//    direct calls every 30th frame of a second run (medians, times the race's frames or fixed
+//    steps); the rest of the frame (camera, widgets, sound, the null renderer, the scheduler) is
+//    what remains of the wall time.
 //
 //   taskset -c 0 build/bench/race/bench_race
 
@@ -136,43 +137,69 @@ void stepRatio() {
               r, c, 100 * r / c);
 }
 
-// Seconds of wall time for a classic race of `raceSeconds` with the given subsystems switched off.
-double classicRace(double raceSeconds, const std::vector<const std::set<std::string, std::less<>>*>& off, bool noCars) {
+// A classic race of `raceSeconds` at 60 frames a second; when `sample`, every 30th frame the
+// subsystems' own steps are timed once more by direct calls (one extra step of each in that frame).
+struct RaceCost {
+  double wall = 0;                     // seconds
+  double rules = 0, drivers = 0, cars = 0;  // sampled microseconds per frame (per fixed step: cars)
+  bool haveDrivers = false;
+};
+
+RaceCost classicRace(double raceSeconds, bool sample) {
   World w(1);
+  RaceCost cost;
+  std::vector<double> rules, drivers, cars;
+  const int frames = int(raceSeconds * 60);
   const auto t0 = Clock::now();
-  // The first frame runs the setup and sets the time going; the subsystems go off after it.
-  w.frames(1, 1.0 / 60);
-  for (const auto* classes : off) w.enable(*classes, false);
-  if (noCars)
-    for (game::CarController* car : engine::findObjectsOfType<game::CarController>()) car->gameObject()->setActive(false);
-  w.frames(int(raceSeconds * 60) - 1, 1.0 / 60);
-  return std::chrono::duration<double>(Clock::now() - t0).count();
+  for (int f = 0; f < frames; ++f) {
+    w.frames(1, 1.0 / 60);
+    if (!sample || f % 30 != 29) continue;
+    const auto r = w.of(kRules), d = w.of(kDrivers), c = w.of(kCars);
+    cost.haveDrivers = !d.empty();
+    rules.push_back(micros([&] {
+      for (engine::Behaviour* b : r) {
+        b->fixedUpdate();
+        b->update();
+        b->lateUpdate();
+      }
+    }));
+    drivers.push_back(micros([&] {
+      for (engine::Behaviour* b : d) b->fixedUpdate();
+    }));
+    cars.push_back(micros([&] {
+      for (engine::Behaviour* b : c) b->fixedUpdate();
+      w.physics->physicsStep(0.02f);
+    }));
+  }
+  cost.wall = std::chrono::duration<double>(Clock::now() - t0).count();
+  if (sample) {
+    cost.rules = median(rules);
+    cost.drivers = median(drivers);
+    cost.cars = median(cars);
+  }
+  return cost;
 }
 
 void wholeRace() {
   const double race = 60;
-  auto best = [&](auto&& run) {
-    double b = 1e9;
-    for (int i = 0; i < 3; ++i) b = std::min(b, run());
-    return b;
-  };
-  const double all = best([&] { return classicRace(race, {}, false); });
-  const double noRules = best([&] { return classicRace(race, {&kRules}, false); });
-  const bool drivers = !World(1).of(kDrivers).empty();
-  const double noDrivers = drivers ? best([&] { return classicRace(race, {&kRules, &kDrivers}, false); }) : noRules;
-  const double noCars = best([&] { return classicRace(race, {&kRules, &kDrivers}, true); });
+  double wall = 1e9;
+  for (int i = 0; i < 3; ++i) wall = std::min(wall, classicRace(race, false).wall);
+  const RaceCost sampled = classicRace(race, true);
+  const double frames = race * 60, steps = race / 0.02;
+  const double rules = sampled.rules * frames / 1e6, drivers = sampled.drivers * steps / 1e6,
+               cars = sampled.cars * steps / 1e6;
   std::printf("a classic race, player and 5 opponents, %.0f s of game time at 60 frames/s:\n", race);
-  std::printf("  wall time %.3f s: %.0f x real time (aim: 500 x)\n", all, race / all);
+  std::printf("  wall time %.3f s: %.0f x real time (aim: 500 x)\n", wall, race / wall);
   auto share = [&](const char* what, double seconds) {
-    std::printf("  %-22s %7.3f s  %5.1f %%\n", what, seconds, 100 * seconds / all);
+    std::printf("  %-22s %7.3f s  %5.1f %%\n", what, seconds, 100 * seconds / wall);
   };
-  share("race rules", all - noRules);
-  if (drivers)
-    share("drivers", noRules - noDrivers);
+  share("race rules", rules);
+  if (sampled.haveDrivers)
+    share("drivers", drivers);
   else
     std::printf("  %-22s (no drivers in the scene: the cars are held on the throttle)\n", "drivers");
-  share("cars' physics", noDrivers - noCars);
-  share("rest of the frame", noCars);
+  share("cars' physics", cars);
+  share("rest of the frame", wall - rules - drivers - cars);
 }
 
 }  // namespace
