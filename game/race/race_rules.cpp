@@ -6,16 +6,6 @@
 
 namespace game::rules {
 
-int placePayout(int place) {
-  switch (place) {
-    case 1: return 1000;
-    case 2: return 500;
-    case 3: return 300;
-    case 4: return 100;
-    default: return 0;
-  }
-}
-
 TimePayout timeLeftPayout(float timeLeft) {
   if (timeLeft >= 60) return {1000, "1000 $"};
   if (timeLeft >= 40) return {800, "800 $"};

@@ -7,8 +7,7 @@
 
 namespace game::rules {
 
-// Coins for a standings place: 1000, 500, 300, 100 for places 1 to 4, 0 for any other.
-int placePayout(int place);
+// Coins for a standings place: placePayout of the standings (player_postion_script.h).
 
 struct TimePayout {
   int coins;

@@ -11,6 +11,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
 #include "game/menus/ui_controller.h"
+#include "game/race/start_countdown.h"
 #include "game/scenes/race_scene_parts.h"
 
 namespace game {
@@ -120,7 +121,7 @@ void hud(RaceHud& h) {
   // Countdown, shown from 2 s.
   h.countdown = widget("Countdown", top, {0.5f, 0.5f}, {220, 220});
   card(h.countdown, kBacking, 110);
-  h.countdown->addComponent<CountdownDisplay>()->digits = label("Digits", h.countdown, "3", {0.5f, 0.5f}, {200, 160}, {}, 110, true);
+  h.countdown->addComponent<CountdownDisplay>()->text = label("Digits", h.countdown, "3", {0.5f, 0.5f}, {200, 160}, {}, 110, true);
 }
 
 void pausePanel(RaceHud& h) {

@@ -31,6 +31,9 @@
 #include "game/race/levelcompletepositionss.h"
 #include "game/race/player_postion_script.h"
 #include "game/race/race_modes.h"
+#include "game/race/start_countdown.h"
+#include "game/race/track_triggers.h"
+#include "game/race/traffic.h"
 #include "game/scenes/kept_maps.h"
 #include "game/scenes/race_hud.h"
 #include "game/scenes/race_scene_parts.h"
@@ -163,8 +166,9 @@ void playerCars(GameControllerScript& race) {
     flames->setActive(false);
     auto* standings = car->addComponent<PlayerPostionScript>();
     standings->setEnabled(false);
-    GameObject::create("nearmiss", car->transform());  // the near-miss zones, beside the car
-    GameObject::create("farmiss", car->transform());
+    // The near-miss zones beside the car: close along its sides, and a wider one that only logs.
+    trigger("nearmiss", car->transform(), {7, 2, 6}, {0, 0.8f, 0})->addComponent<HitMiss>();
+    trigger("farmiss", car->transform(), {14, 2, 10}, {0, 0.8f, 0})->addComponent<HitMiss>();
     car->setActive(false);
     race.CARS.push_back(car);
     race.flames.push_back(flames);
@@ -186,22 +190,37 @@ void opponents(GameControllerScript& race) {
   race.enemy_AI = group;
 }
 
-// Eleven traffic cars on the highway, inactive until their wave; each names its successor.
-void traffic(const TrackPlan& highway) {
+// Eleven traffic cars on the highway, inactive until their wave, each driven along its lane and
+// bringing in its successor when it falls too far from the player. On the world's duel map they
+// start where its spawns say, on the lanes' loops; on the test map, on four straight lanes.
+std::vector<Ref<GameObject>> traffic(const TrackPlan& highway, const DuelMap* map) {
   GameObject* group = GameObject::create("Traffic");
+  std::vector<Ref<GameObject>> cars;
+  std::vector<trafficReset*> resets;
   const float lanes[] = {-7.5f, -2.5f, 2.5f, 7.5f};
-  for (int i = 0; i < 11; ++i) {
-    const std::size_t at = std::size_t(12 + i * 9) % highway.route.size();
-    const PlanPoint& p = highway.route[at];
-    const bool along = i % 2 == 0;
+  for (int i = 0; i < kTrafficCars; ++i) {
     GameObject* car = rival("Traffic " + std::to_string(i), Color::from255(90 + 12 * i, 90, 110));
     car->transform()->setParent(group->transform(), false);
-    car->transform()->setPositionAndRotation(p.position + p.rotation * Vector3{lanes[i % 4], 0.3f, 0},
-                                             along ? p.rotation : p.rotation * Quaternion::euler(0, 180, 0));
-    car->addComponent<TrafficCruise>();
-    // Its successor chain (trafficReset.nextcar) and the waves (threetwooneee.traffic) go here.
+    auto* driver = car->addComponent<TrafficDriver>();
+    if (map) {
+      const TrafficSpawn& spawn = map->traffic[std::size_t(i)];
+      car->transform()->setPositionAndRotation(spawn.position, spawn.rotation);
+      driver->lane = map->lanes[std::size_t(spawn.lane)].points;
+    } else {
+      const PlanPoint& p = highway.route[std::size_t(12 + i * 9) % highway.route.size()];
+      const Vector3 side = p.rotation * Vector3{lanes[i % 4], 0, 0};
+      car->transform()->setPositionAndRotation(p.position + side + Vector3{0, 0.3f, 0}, p.rotation);
+      for (const PlanPoint& q : highway.route) driver->lane.push_back(q.position + side);
+    }
+    resets.push_back(car->addComponent<trafficReset>());
     car->setActive(false);
+    cars.push_back(car);
   }
+  for (int i = 0; i < kTrafficCars; ++i) {
+    const int next = map ? map->traffic[std::size_t(i)].nextcar : (i + 1) % kTrafficCars;
+    if (next >= 0 && next < kTrafficCars) resets[std::size_t(i)]->nextcar = cars[std::size_t(next)];
+  }
+  return cars;
 }
 
 void markers(GameControllerScript& race, LevelSuccessScript*& outcome) {
@@ -324,7 +343,8 @@ void build(bool duel, RaceMap source) {
   trackRoots(*race, tracks, mode && mode->timeBonus);
   playerCars(*race);
   opponents(*race);
-  if (duel) traffic(tracks.front());
+  std::vector<Ref<GameObject>> trafficCars;
+  if (duel) trafficCars = traffic(tracks.front(), source == RaceMap::World ? &keptDuelMap() : nullptr);
   LevelSuccessScript* outcome = nullptr;
   markers(*race, outcome);
   camera();
@@ -338,11 +358,11 @@ void build(bool duel, RaceMap source) {
   const RaceHud hud = buildRaceHud();
   wireHud(*race, *outcome, hud);
   buttons(hud);
-  // The countdown's end hides the display and reaches the countdown component by name
-  // (threetwooneee.onthreetwooneoff, which restores the time scale and starts the duel's traffic).
-  auto* countdown = hud.countdown->getComponent<CountdownDisplay>();
-  countdown->onEnd.add(hud.countdown, "GameObject.SetActive", false);
-  if (registry().findOperation("threetwooneee.onthreetwooneoff")) countdown->onEnd.add(hud.countdown, "threetwooneee.onthreetwooneoff");
+  // The countdown: its display ends it when it has run; in the duel it releases the traffic.
+  auto* countdown = GameObject::create("Countdown")->addComponent<threetwooneee>();
+  countdown->threetwoonego = hud.countdown;
+  countdown->traffic = trafficCars;
+  hud.countdown->getComponent<CountdownDisplay>()->finished.add(countdown, "threetwooneee.onthreetwooneoff");
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 // - totalCheckPoints is 5 (four checkpoints, the result screen counts against 4);
 // - each opponent and traffic car keeps one collider (its body box), so that an opponent over the
 //   finish counts once; every collider's object is tagged "Enemy";
-// - the traffic cars drive on their lane at a steady speed (TrafficCruise);
+// - the traffic cars drive along their lane at a steady speed (TrafficDriver); each brings in the
+//   next car of the duel map's chain (trafficReset) when it falls too far from the player;
 // - on every track the wrong-way check passes a waypoint within 12 m (the route points stand 3.5 m
 //   apart; the highway 20 m), and an elimination zone removes the sixth car entry.
 #pragma once

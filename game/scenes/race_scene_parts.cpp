@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/core/game_object.h"
-#include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 #include "engine/ui/graphic.h"
@@ -28,31 +27,11 @@ void TimeBonusGate::onTriggerEnter(engine::Collider& other) {
   onPlayerEnter.invoke();
 }
 
-void CountdownDisplay::update() {
-  const float before = shown;
-  shown += engine::Time::deltaTime();
-  if (digits) digits->text = shown < 3 ? std::to_string(3 - int(shown)) : "GO!";
-  if (before < 3.5f && shown >= 3.5f) onEnd.invoke();
-}
-
-void TrafficCruise::start() { heading_ = transform()->forward(); }
-
-void TrafficCruise::fixedUpdate() {
-  CarController* car = getComponent<CarController>();
-  if (!car || !car->canControl) return;
-  car->gasInput = car->speed < targetSpeed ? 0.7f : 0.0f;
-  // Steer back onto the heading: the sideways part of the heading in the car's frame.
-  const engine::Vector3 local = transform()->inverseTransformDirection(heading_);
-  car->steerInput = std::fmax(-1.0f, std::fmin(1.0f, local.x * 3));
-}
-
-VELKARO_REGISTER(TrafficCruise) { r.field("targetSpeed", &TrafficCruise::targetSpeed); }
 VELKARO_REGISTER(Speedometer) {
   r.field("readout", &Speedometer::readout);
   r.field("ring", &Speedometer::ring);
   r.field("fullScale", &Speedometer::fullScale);
 }
 VELKARO_REGISTER(TimeBonusGate) { r.field("used", &TimeBonusGate::used); }
-VELKARO_REGISTER(CountdownDisplay) { r.field("shown", &CountdownDisplay::shown); }
 
 }  // namespace game

@@ -107,7 +107,7 @@ TEST_F(RaceTest, EliminationRunsToItsVerdictWhenTheClockRunsOut) {
   Result probe = velkaro(headless(), R"([{"print": {"values": ["PlayerPostionScript.Elemination"]}}])");
   if (probe.status != 0) GTEST_SKIP() << "the standings take the elimination verdict: " << probe.err;
   json script = raceStart(2);
-  script.push_back({{"run", 40}});
+  script.push_back({{"run", 42}});  // the clock runs out at 45 s, the panel shows 1 s later
   script.push_back(resultPrint());
   const json out = play(script);
   const int place = out["values"]["PlayerPostionScript.PlayerPostion"];

@@ -14,6 +14,7 @@
 #include "game/menus/ui_controller.h"
 #include "game/race/chase_camera.h"
 #include "game/race/race_modes.h"
+#include "game/race/player_postion_script.h"
 #include "game/race/race_rules.h"
 #include "tests/game/race/race_fixture.h"
 
