@@ -97,6 +97,20 @@ struct World {
   }
 };
 
+// One frame step of the rule components, called directly.
+void rulesStep(const std::vector<engine::Behaviour*>& rules) {
+  for (engine::Behaviour* b : rules) {
+    b->fixedUpdate();
+    b->update();
+    b->lateUpdate();
+  }
+}
+// One simulation step of the cars: their controllers' and wheels' fixed steps and the physics.
+void carsStep(const std::vector<engine::Behaviour*>& cars, engine::PhysicsWorld& physics) {
+  for (engine::Behaviour* b : cars) b->fixedUpdate();
+  physics.physicsStep(0.02f);
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -119,17 +133,8 @@ void stepRatio() {
   const auto cars = w.of(kCars);
   std::vector<double> ruleTimes, carTimes;
   for (int i = 0; i < 2000; ++i) {
-    ruleTimes.push_back(micros([&] {
-      for (engine::Behaviour* b : rules) {
-        b->fixedUpdate();
-        b->update();
-        b->lateUpdate();
-      }
-    }));
-    carTimes.push_back(micros([&] {
-      for (engine::Behaviour* b : cars) b->fixedUpdate();
-      w.physics->physicsStep(0.02f);
-    }));
+    ruleTimes.push_back(micros([&] { rulesStep(rules); }));
+    carTimes.push_back(micros([&] { carsStep(cars, *w.physics); }));
   }
   const double r = median(ruleTimes), c = median(carTimes);
   std::printf("frame step, 6 cars + 11 traffic (%zu rule components, %zu car components):\n", rules.size(), cars.size());
@@ -156,20 +161,11 @@ RaceCost classicRace(double raceSeconds, bool sample) {
     if (!sample || f % 30 != 29) continue;
     const auto r = w.of(kRules), d = w.of(kDrivers), c = w.of(kCars);
     cost.haveDrivers = !d.empty();
-    rules.push_back(micros([&] {
-      for (engine::Behaviour* b : r) {
-        b->fixedUpdate();
-        b->update();
-        b->lateUpdate();
-      }
-    }));
+    rules.push_back(micros([&] { rulesStep(r); }));
     drivers.push_back(micros([&] {
       for (engine::Behaviour* b : d) b->fixedUpdate();
     }));
-    cars.push_back(micros([&] {
-      for (engine::Behaviour* b : c) b->fixedUpdate();
-      w.physics->physicsStep(0.02f);
-    }));
+    cars.push_back(micros([&] { carsStep(c, *w.physics); }));
   }
   cost.wall = std::chrono::duration<double>(Clock::now() - t0).count();
   if (sample) {

@@ -3,45 +3,20 @@
 // scene, as a script sees them.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "engine/app/script_runner.h"
+#include "tests/game/race/printed_kinds.h"
 #include "tests/game/race/race_fixture.h"
 
 namespace game::testing {
 namespace {
 
-using nlohmann::json;
-
-enum class Kind { Flag, Int, Number, Text, Path, NoPath, Paths, Assets, Asset, NoAsset };
-
-bool printsAs(const json& j, Kind kind) {
-  switch (kind) {
-    case Kind::Flag: return j.is_boolean();
-    case Kind::Int: return j.is_number_integer();
-    case Kind::Number: return j.is_number();
-    case Kind::Text:
-    case Kind::Asset: return j.is_string();
-    case Kind::Path: return j.is_string() && engine::app::resolveScriptPath(j.get<std::string>());
-    case Kind::NoPath:
-    case Kind::NoAsset: return j.is_null();
-    case Kind::Paths:
-      return j.is_array() && std::all_of(j.begin(), j.end(), [](const json& p) {
-               return p.is_null() || engine::app::resolveScriptPath(p.get<std::string>());
-             });
-    case Kind::Assets: return j.is_array();
-  }
-  return false;
-}
-
 using K = Kind;
-const std::pair<const char*, Kind> kMembers[] = {
+const Member kMembers[] = {
     {"GameControllerScript.start", K::Path}, {"GameControllerScript.End", K::Path},
     {"GameControllerScript.Car", K::Path}, {"GameControllerScript.EnmeyCars", K::Paths},
     {"GameControllerScript.checkPoint", K::Path}, {"GameControllerScript.totalCheckPoints", K::Int},
     {"GameControllerScript.RemainTime", K::Flag}, {"GameControllerScript.pic", K::Path},
     {"GameControllerScript.enemy_AI", K::Path}, {"GameControllerScript.CARS", K::Paths},
-    {"GameControllerScript.Skybox", K::Assets}, {"GameControllerScript.slidergo", K::Path},
+    {"GameControllerScript.Skybox", K::Texts}, {"GameControllerScript.slidergo", K::Path},
     {"GameControllerScript.musicAudioSource", K::Path}, {"GameControllerScript.topspeed", K::Number},
     {"GameControllerScript.count", K::Int}, {"GameControllerScript.TimeText", K::Path},
     {"GameControllerScript.Timer_add", K::Path}, {"GameControllerScript.timeleft_position", K::Path},
@@ -55,11 +30,11 @@ const std::pair<const char*, Kind> kMembers[] = {
     {"GameControllerScript.reward_3", K::Path}, {"GameControllerScript.reward_4", K::Path},
     {"GameControllerScript.reward_5", K::Path}, {"GameControllerScript.reward_6", K::Path},
     {"GameControllerScript.temp", K::Int}, {"GameControllerScript.Car_glass", K::Paths},
-    {"GameControllerScript.decalarray_04", K::Assets}, {"GameControllerScript.decalarray_06", K::Assets},
-    {"GameControllerScript.decalarray_12", K::Assets}, {"GameControllerScript.decalarray_18", K::Assets},
-    {"GameControllerScript.decalarray_40", K::Assets}, {"GameControllerScript.decalarray_60", K::Assets},
-    {"GameControllerScript.decalarray_23", K::Assets}, {"GameControllerScript.decalarray_49", K::Assets},
-    {"GameControllerScript.decalarray_29", K::Assets}, {"GameControllerScript.decalarray_54", K::Assets},
+    {"GameControllerScript.decalarray_04", K::Paths}, {"GameControllerScript.decalarray_06", K::Paths},
+    {"GameControllerScript.decalarray_12", K::Paths}, {"GameControllerScript.decalarray_18", K::Paths},
+    {"GameControllerScript.decalarray_40", K::Paths}, {"GameControllerScript.decalarray_60", K::Paths},
+    {"GameControllerScript.decalarray_23", K::Paths}, {"GameControllerScript.decalarray_49", K::Paths},
+    {"GameControllerScript.decalarray_29", K::Paths}, {"GameControllerScript.decalarray_54", K::Paths},
     {"GameControllerScript.r", K::Number}, {"GameControllerScript.g", K::Number},
     {"GameControllerScript.b", K::Number}, {"GameControllerScript.MyCar", K::NoPath},
     {"GameControllerScript.currentMat", K::NoAsset}, {"GameControllerScript.whichlevel", K::Int},
@@ -101,38 +76,27 @@ const char* const kOperations[] = {
     "AdsManager.ShowArdoIntersitial", "AdsManager.ShowKorraAd",
 };
 
-struct Host : engine::app::ScriptHost {
-  Race& race;
-  explicit Host(Race& r) : race(r) {}
-  void runFrames(long n) override { race.frames(int(n)); }
-  double frameTime() const override { return 0.02; }
-};
-
+// The decal lists stay empty until the garage fills them: they print as (empty) lists.
 class RaceNamesTest : public ::testing::Test {
 protected:
   std::vector<json> run(const json& script) {
-    std::ostringstream out;
-    engine::app::ScriptRunner runner(race.engine, host, out);
-    error = runner.runText(script.dump());
-    std::vector<json> lines;
-    std::istringstream in(out.str());
-    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-    return lines;
+    ScriptRun r = runScript(race.engine, script.dump());
+    error = r.error;
+    return r.lines;
   }
   AssetGuard guard;
   Race race{{2, 0, 0}};
-  Host host{race};
   std::optional<engine::app::ScriptError> error;
 };
 
 TEST_F(RaceNamesTest, EveryMemberReadsByNameAsItsKind) {
   json names = json::array();
-  for (const auto& [name, kind] : kMembers) names.push_back(name);
+  for (const Member& m : kMembers) names.push_back(m.name);
   auto lines = run(json::array({{{"frames", 2}}, {{"print", {{"values", names}}}}}));
   ASSERT_FALSE(error) << error->step << ": " << error->reason;
   const json& values = lines.at(0)["values"];
-  for (const auto& [name, kind] : kMembers)
-    EXPECT_TRUE(printsAs(values[name], kind)) << name << " printed " << values[name].dump().substr(0, 200);
+  for (const Member& m : kMembers)
+    EXPECT_TRUE(printsAs(values[m.name], m.kind)) << m.name << " printed " << values[m.name].dump().substr(0, 200);
   EXPECT_EQ(values["GameControllerScript.Car"], "car_04");
   EXPECT_EQ(values["GameControllerScript.totalCheckPoints"], 5);
   EXPECT_EQ(values["GameControllerScript.CARS"].size(), 10u);
