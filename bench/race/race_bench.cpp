@@ -126,8 +126,15 @@ double micros(F&& f) {
 void stepRatio() {
   World w(4);
   w.frames(300, 0.02);  // past the release at 5 s
+  // All eleven out at once, within reach of the player (farther than 205 m a car removes itself).
   engine::GameObject* traffic = engine::findGameObject("Traffic");
-  for (int i = 0; i < traffic->transform()->childCount(); ++i) traffic->transform()->getChild(i)->gameObject()->setActive(true);
+  const engine::Transform* player = game::GameControllerScript::instance->Car->transform();
+  for (int i = 0; i < traffic->transform()->childCount(); ++i) {
+    engine::GameObject* car = traffic->transform()->getChild(i)->gameObject();
+    car->transform()->setPositionAndRotation(player->transformPoint({i % 2 ? 4.0f : -4.0f, 0.5f, 30.0f + 12 * float(i)}),
+                                             player->rotation());
+    car->setActive(true);
+  }
   w.frames(50, 0.02);
   const auto rules = w.of(kRules);
   const auto cars = w.of(kCars);
