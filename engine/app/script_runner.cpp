@@ -210,7 +210,8 @@ struct ScriptRunner::Impl {
   }
 
   int framesOfRun(const json& arg) const {
-    const double seconds = floatArg(arg, "run");
+    if (!arg.is_number()) fail("run must be a number, not " + describe(arg));
+    const double seconds = arg.get<double>();
     std::optional<int> frames = framesFor(seconds, host.frameTime());
     if (!frames) {
       char longest[32];

@@ -50,13 +50,14 @@ std::string mustBe(const SettingDeclaration& decl, std::string_view actualTypeNa
          std::string(actualTypeName);
 }
 
-// The shortest text that reads back: 0.0001, 1e+308, nan, inf.
+// The shortest text that reads back, plain where that is short: 0.0001, 1e+308, nan, inf.
 std::string numberText(const SettingValue& value) {
   char buffer[32];
-  char* end = std::holds_alternative<double>(value)
-                  ? std::to_chars(buffer, buffer + sizeof buffer, std::get<double>(value)).ptr
-                  : std::to_chars(buffer, buffer + sizeof buffer, std::get<int64_t>(value)).ptr;
-  return std::string(buffer, end);
+  if (auto* i = std::get_if<int64_t>(&value)) return std::string(buffer, std::to_chars(buffer, buffer + 32, *i).ptr);
+  const double d = std::get<double>(value);
+  auto plain = std::to_chars(buffer, buffer + 20, d, std::chars_format::fixed);
+  if (plain.ec == std::errc()) return std::string(buffer, plain.ptr);
+  return std::string(buffer, std::to_chars(buffer, buffer + 32, d).ptr);
 }
 
 // NaN lies in no range.
