@@ -64,6 +64,7 @@ TEST_F(FontFiles, TheCheckPassesRealFontsAndNamesWhatIsWrongWithOthers) {
   const Case cases[] = {
       {"DejaVu Sans", dejavu, nullptr},
       {"DejaVu Sans Bold", bytesOf(UiSettings{}.boldFontPath), nullptr},
+      {"the fuzzer's smallest font", bytesOf(VELKARO_FUZZ_DIR "/seeds/font_check/tiny.ttf"), nullptr},
       {"empty", {}, "too short for a font"},
       {"a settings file", textBytes, "no TrueType or OpenType header"},
       {"header only", cut(12), "its table directory runs past the end of the file"},
