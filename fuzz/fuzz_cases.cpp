@@ -15,13 +15,11 @@
 #include "engine/input/input_system.h"
 #include "engine/nav/navigation.h"
 #include "engine/net/net_system.h"
-#include "engine/physics/physics_world.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/platform/settings.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/prefs/prefs.h"
-#include "engine/render/renderer.h"
 #include "engine/services/services.h"
 #include "engine/services/services_settings.h"
 #include "engine/ui/canvas.h"
@@ -135,13 +133,11 @@ void scriptReader(std::span<const std::uint8_t> bytes) {
   auto& input = engine.addService(std::make_unique<InputSystem>(InputBackendKind::Scripted));
   input.setScreenSize(1280, 720);
   engine.addService(std::make_unique<UiSystem>());
-  engine.addService(std::make_unique<PhysicsWorld>());
   engine.addService(std::make_unique<NavigationSystem>());
   engine.addService(std::make_unique<ServicesSystem>(ServicesSettings{}));
   AudioOptions audio;
   audio.output = AudioOutput::Null;
   engine.addService(std::make_unique<AudioSystem>(audio));
-  engine.addService(Renderer::createNull(1280, 720));
   engine.scenes().registerScene(0, "startup", [](Scene&) { GameObject::create("Loader"); });
   engine.scenes().registerScene(1, "menu", &buildMenu);
   engine.scenes().loadSceneNow(1);

@@ -9,7 +9,9 @@
 
 namespace velkaro_fuzz {
 
-// A script run against a small headless engine with the program's services (frames capped).
+// A script run against a small headless engine: the program's services but physics and the
+// renderer (no name a script reaches needs them; setting up the one and baking the widget font for
+// the other would be most of each run), with few frames per step and per script.
 void scriptReader(std::span<const std::uint8_t> bytes);
 // A settings file read over every engine module's settings, then each value read back.
 void settingsReader(std::span<const std::uint8_t> bytes);
