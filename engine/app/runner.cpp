@@ -260,7 +260,12 @@ int run(int argc, char** argv, const GameHooks& hooks) {
       exitWithoutFlush(2);
     }
   } else if (line.screenshot) {
-    host.runFrames(std::max(1L, long(std::llround(line.screenshotAt / line.frameTime))));
+    const std::optional<int> frames = framesFor(line.screenshotAt, line.frameTime);
+    if (!frames) {
+      std::cerr << "velkaro: --at " << line.screenshotAt << " s is more frames than fit in an int\n";
+      return 2;
+    }
+    host.runFrames(std::max(1, *frames));
     if (!engine.service<Renderer>()->saveScreenshot(*line.screenshot)) return 1;
   } else if (window) {
     playInWindow(engine, host, *window, int(settings.getInt("render.target_fps")));
