@@ -14,6 +14,8 @@ pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# Only to route its error messages to our log: OpenAL Soft plays through it.
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 
 # Recast/Detour ship no package file: one interface target over the installed libraries.
 add_library(velkaro_recast INTERFACE)

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ccache pkg-config git
   libsdl2-dev libepoxy-dev libgl1-mesa-dri
   libbullet-dev librecast-dev
-  libopenal-dev libsqlite3-dev libcurl4-openssl-dev
+  libopenal-dev libasound2-dev libsqlite3-dev libcurl4-openssl-dev
   nlohmann-json3-dev libtomlplusplus-dev libspdlog-dev libfmt-dev
   libimgui-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev

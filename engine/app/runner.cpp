@@ -1,7 +1,5 @@
 #include "engine/app/runner.h"
 
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,40 +56,32 @@ public:
   double frameTime() const override { return frameTime_; }
 
   void frame(double seconds) {
-    if (window_) window_->pollEvents([this](const SDL_Event& e) { handle(e); });
+    if (window_) window_->pollEvents(handlers_, input_);
     engine_.frame(seconds);
     if (window_) window_->swap();
   }
 
 private:
-  void handle(const SDL_Event& e) {
-    switch (e.type) {
-      case SDL_QUIT: engine_.requestQuit(); break;
-      case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_LOST: engine_.applicationFocus(false); break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: engine_.applicationFocus(true); break;
-          case SDL_WINDOWEVENT_MINIMIZED: engine_.applicationPause(true); break;
-          case SDL_WINDOWEVENT_RESTORED:
-            if (engine_.paused()) engine_.applicationPause(false);
-            break;
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
-            Screen::setSize(window_->width(), window_->height());
-            if (input_) input_->setScreenSize(window_->width(), window_->height());
-            break;
-        }
-        break;
-      case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window_->toggleFullscreen();
-        break;
-    }
-    if (input_) input_->handleSdlEvent(e);
+  WindowEventHandlers windowHandlers() {
+    WindowEventHandlers h;
+    h.quit = [this] { engine_.requestQuit(); };
+    h.focus = [this](bool focused) { engine_.applicationFocus(focused); };
+    h.minimise = [this](bool minimised) {
+      if (minimised) engine_.applicationPause(true);
+      else if (engine_.paused()) engine_.applicationPause(false);
+    };
+    h.resize = [this](int width, int height) {
+      Screen::setSize(width, height);
+      if (input_) input_->setScreenSize(width, height);
+    };
+    return h;
   }
 
   Engine& engine_;
   double frameTime_;
   Window* window_;
   InputSystem* input_;
+  WindowEventHandlers handlers_ = windowHandlers();
 };
 
 bool startScene(Engine& engine, const CommandLine& line, int firstScene) {
@@ -158,6 +148,7 @@ void declareSettings(SettingsSchema& schema, const GameHooks& hooks) {
   declareRenderSettings(schema);
   declareUiSettings(schema);
   declareNetSettings(schema);
+  declareNavSettings(schema);
   declareServicesSettings(schema);
   if (hooks.declareSettings) hooks.declareSettings(schema);
 }
@@ -232,7 +223,7 @@ int run(int argc, char** argv, const GameHooks& hooks) {
   engine.addService(std::make_unique<UiSystem>(uiSettingsFrom(settings)));
   engine.addService(std::make_unique<PhysicsWorld>());
   engine.addService(std::make_unique<NetSystem>(netConfigFromSettings(settings)));
-  engine.addService(std::make_unique<NavigationSystem>());
+  engine.addService(std::make_unique<NavigationSystem>(navConfigFromSettings(settings, dataDir)));
   engine.addService(std::make_unique<ServicesSystem>(servicesSettingsFrom(settings)));
   engine.addService(std::make_unique<AudioSystem>(audioOptionsFromSettings(settings, line.headless)));
   const RenderQuality quality = parseRenderQuality(settings.getString("render.quality"));

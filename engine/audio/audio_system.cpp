@@ -14,7 +14,7 @@
 #include "engine/core/transform.h"
 #include "engine/platform/log.h"
 #include "engine/platform/settings.h"
-#include "engine/time/time.h"
+#include "engine/core/time.h"
 
 namespace engine {
 

@@ -5,10 +5,15 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <AL/efx.h>
+#include <alsa/asoundlib.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <unordered_map>
 
 #include "engine/audio/audio_backend_internal.h"
@@ -250,9 +255,31 @@ private:
 constexpr ALCint kMonoSources = 240;
 constexpr ALCint kStereoSources = 16;
 
+// ALSA's complaints go to our log at debug level instead of straight to stderr.
+void alsaToLog(const char* file, int line, const char* function, int error, const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  spdlog::debug("audio: ALSA {}:{} {}: {}{}{}", file, line, function, text, error ? ": " : "", error ? snd_strerror(error) : "");
+}
+
+// On a machine without a sound card the sound libraries print their own errors on stderr before
+// our one warning says the same. OpenAL Soft's log level is read on its first use; one the user
+// set (ALSOFT_LOGLEVEL) still wins.
+void quietSoundLibraries() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    snd_lib_error_set_handler(&alsaToLog);
+  });
+}
+
 }  // namespace
 
 std::unique_ptr<AudioBackend> makeOpenAlDeviceBackend(const std::string& deviceName) {
+  quietSoundLibraries();
   ALCdevice* device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
   if (!device) {
     spdlog::warn("audio: no output device{}{} opens; playing silently", deviceName.empty() ? "" : " named ",
@@ -272,6 +299,7 @@ std::unique_ptr<AudioBackend> makeOpenAlDeviceBackend(const std::string& deviceN
 }
 
 std::unique_ptr<AudioBackend> makeOpenAlLoopbackBackend(int rate) {
+  quietSoundLibraries();
   if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) {
     spdlog::warn("audio: OpenAL has no loopback device; the offline mix is unavailable");
     return makeNullAudioBackend();

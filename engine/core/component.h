@@ -77,14 +77,14 @@ public:
   void setEnabled(bool enabled);
   bool isEnabledSelf() const override { return enabled_; }
 
-  // Delayed calls of a registered operation of this class, in game time (see engine/time/scheduler.h).
+  // Delayed calls of a registered operation of this class, in game time (see engine/core/scheduler.h).
   void invoke(std::string_view operation, float delaySeconds);
   void invokeRepeating(std::string_view operation, float delaySeconds, float repeatSeconds);
   void cancelInvoke();
   void cancelInvoke(std::string_view operation);
   bool isInvoking(std::string_view operation) const;
 
-  // Stepwise routines owned by this behaviour (see engine/time/routine.h). The routine runs at once
+  // Stepwise routines owned by this behaviour (see engine/core/routine.h). The routine runs at once
   // up to its first wait; it ends when it returns, when stopped, or when this behaviour is destroyed
   // or its object deactivated.
   RoutineId startRoutine(Routine routine);

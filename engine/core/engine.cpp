@@ -7,8 +7,8 @@
 #include "engine/core/lifecycle_internal.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
-#include "engine/time/scheduler.h"
-#include "engine/time/time.h"
+#include "engine/core/scheduler.h"
+#include "engine/time/time_state.h"
 
 namespace engine {
 

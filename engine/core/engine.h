@@ -17,11 +17,11 @@
 
 #include "engine/core/ref.h"
 #include "engine/core/scene_manager.h"
-#include "engine/time/scheduler.h"
-#include "engine/time/time.h"
-#include "engine/math/random.h"
+#include "engine/core/scheduler.h"
 #include "engine/math/quaternion.h"
+#include "engine/math/random.h"
 #include "engine/math/vector.h"
+#include "engine/time/time_state.h"
 
 namespace engine {
 

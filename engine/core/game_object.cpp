@@ -6,7 +6,7 @@
 #include "engine/core/lifecycle_internal.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
-#include "engine/time/scheduler.h"
+#include "engine/core/scheduler.h"
 
 namespace engine {
 
@@ -227,10 +227,14 @@ void Lifecycle::destroyObjectNow(GameObject& root) {
   Engine& engine = Engine::current();
   std::vector<GameObject*> objects;
   collectSubtree(root, objects);
+  // Teardown runs the build backwards: children before their parents, an object's components
+  // last-added first, so what hangs on a thing (colliders and wheels on a body) goes before it.
+  // Nothing is deleted until every handler has run.
+  std::reverse(objects.begin(), objects.end());
   // A snapshot: handlers may add components while we walk.
   std::vector<Component*> components;
   for (GameObject* o : objects)
-    for (auto& c : o->components_) components.push_back(c.get());
+    for (auto it = o->components_.rbegin(); it != o->components_.rend(); ++it) components.push_back(it->get());
   for (Component* c : components) disable(*c);
   for (Component* c : components) {
     if (c->awoken_) {
@@ -245,8 +249,7 @@ void Lifecycle::destroyObjectNow(GameObject& root) {
   }
   for (GameObject* o : objects) engine.finishDestroy(o);
   Scene* scene = root.scene();
-  // Children first, so no transform outlives its parent's bookkeeping.
-  for (auto it = objects.rbegin(); it != objects.rend(); ++it) scene->release(*it).reset();
+  for (GameObject* o : objects) scene->release(o).reset();
 }
 
 }  // namespace engine

@@ -21,7 +21,8 @@ public:
   // The object's subtree became inactive: disable what was enabled, end its routines.
   static void deactivateSubtree(GameObject& root);
   static void behaviourEnabledChanged(Behaviour& b);
-  // Disable then destroy every component of the subtree (children first), and delete it.
+  // Disable, then destroy, every component of the subtree (children before their parents, an
+  // object's components last-added first), and delete it.
   static void destroyObjectNow(GameObject& o);
   static void destroyComponentNow(Component& c);
   // Objects whose components wait for their awake until the whole tree exists.

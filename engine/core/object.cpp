@@ -47,8 +47,8 @@ std::vector<Handle*>* copiedRefs = nullptr;
 
 namespace detail {
 
-void assertFailed(const char* condition, const char* message, const char* file, int line) {
-  std::fprintf(stderr, "%s:%d: check failed: %s\n  %s\n", file, line, condition, message);
+void assertFailed(const char* condition, std::string_view message, const char* file, int line) {
+  std::fprintf(stderr, "%s:%d: check failed: %s\n  %.*s\n", file, line, condition, int(message.size()), message.data());
   std::fflush(stderr);
   std::abort();
 }

@@ -7,7 +7,7 @@
 
 #include "engine/input/input_backend_internal.h"
 #include "engine/platform/log.h"
-#include "engine/time/time.h"
+#include "engine/core/time.h"
 
 namespace engine {
 

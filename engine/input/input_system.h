@@ -2,7 +2,7 @@
 // typed text, tilt, gamepads); at the start of each frame pollInput() turns the events gathered
 // since the last frame into this frame's states, which game code reads through Input (input.h).
 //
-// Backends, chosen when the service is made: Sdl (the runner hands every SDL event to
+// Backends, chosen when the service is made: Sdl (the window hands it every SDL event it polls,
 // handleSdlEvent) and Scripted (no SDL at all: tests and automation push events with the
 // methods below). The scripted methods work with either backend, so scripts also drive a window.
 //
@@ -29,8 +29,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/key_code.h"
 #include "engine/math/vector.h"
-
-union SDL_Event;
+#include "engine/platform/window.h"
 
 namespace engine {
 
@@ -84,7 +83,7 @@ enum class InputBackendKind { Scripted, Sdl };
 
 class InputBackend;
 
-class InputSystem final : public EngineSystem {
+class InputSystem final : public EngineSystem, public WindowEventSink {
 public:
   explicit InputSystem(InputBackendKind backend = InputBackendKind::Scripted);
   ~InputSystem() override;
@@ -93,8 +92,8 @@ public:
 
   InputBackendKind backendKind() const;
 
-  // From the runner.
-  void handleSdlEvent(const SDL_Event& event);  // ignored by the scripted backend
+  // From the window and the runner.
+  void handleSdlEvent(const SDL_Event& event) override;  // ignored by the scripted backend
   void setScreenSize(int width, int height);
   Vector2 screenSize() const;
   // Widgets ask for text entry while a field is focused (SDL shows its text input then).

@@ -1,11 +1,13 @@
 // NavMeshAgent: a body that finds its way over the navigation mesh (engine/nav/navigation.h) to a
 // destination, slowing to halt within stoppingDistance and steering around other agents.
 //
-// With updatePosition on (the default) the agent moves its transform, on the mesh surface (which
-// lies up to one cell height above the geometry). With it off the agent only proposes: each frame
-// it slides to where its transform is (a car moved by physics), takes the transform's motion as
-// its velocity, and desiredVelocity() (after avoidance) says where to go; such an agent usually
-// turns updateRotation off too. Usual values: speed 3.5 m/s, acceleration 8 m/s^2, angularSpeed
+// Every frame the agent first follows its transform when something else has moved it: it slides
+// there along the mesh (or is placed afresh after a jump). With updatePosition on (the default) it
+// then moves its transform, on the mesh surface (which lies up to one cell height above the
+// geometry), and turns it with updateRotation. With it off the agent only proposes: it never
+// writes its transform (a car moved by physics stays the car's), takes the transform's motion as
+// its velocity, and desiredVelocity() (after avoidance) says where to go. Either way an agent
+// writes only its own object's transform, never a parent's. Usual values: speed 3.5 m/s, acceleration 8 m/s^2, angularSpeed
 // 120 degrees/s, radius 0.5, height 2, stoppingDistance 0 (it counts as there within 0.1 m).
 // The state readers show the crowd's last step; a new destination is planned in the next one.
 #pragma once
@@ -64,6 +66,7 @@ public:
     Vector3 velocity;
     Vector3 nextPosition;
     Vector3 followedPosition;  // on the mesh, as of the last frame
+    Vector3 writtenPosition;   // the transform's position as the service last left it
     float remainingDistance = 0.0f;
     bool hasPath = false;
     bool pathPending = false;

@@ -5,23 +5,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fmt/format.h>
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/nav/nav_build_job.h"
 #include "engine/nav/nav_internal.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/navigation.h"
-#include "engine/time/time.h"
+#include "engine/core/time.h"
+#include "engine/platform/settings.h"
 
 namespace engine {
 
 using nav_internal::NavMeshPtr;
-using nav_internal::Source;
 
 namespace {
 
-constexpr int maxQueryNodes = 4096;
-constexpr int maxPathPolys = 256;
+constexpr int maxQueryNodes = 16384;
+constexpr int maxPathPolys = 1024;
 constexpr float maxCrowdAgentRadius = 4.0f;
 // A followed transform that ends farther than this from where the agent could slide to has jumped
 // (a respawn, a car off the mesh): the agent is placed afresh instead.
@@ -29,6 +32,8 @@ constexpr float followSnapDistance = 2.0f;
 constexpr float maxFollowSpeed = 100.0f;  // m/s; faster than any car, so a longer move is a jump
 // The crowd eases into its goal without end; this close counts as there.
 constexpr float arrivalTolerance = 0.1f;
+// Farther than this from where the service last put it, a transform counts as moved by others.
+constexpr float externalMoveTolerance = 1e-3f;
 
 struct CrowdDeleter {
   void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
@@ -50,8 +55,10 @@ float NavPath::length() const {
 }
 
 struct NavigationSystem::Impl {
-  int maxAgents;
-  std::vector<Source> sources;
+  NavConfig config;
+  nav_internal::BuildInput pending;
+  std::unique_ptr<nav_internal::BuildJob> job;
+  NavBuildReport report;
   NavMeshPtr mesh;
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
   std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
@@ -121,17 +128,19 @@ struct NavigationSystem::Impl {
     const dtCrowdAgentParams p = paramsFor(agent);
     st.crowdIndex = crowd->addAgent(data(onMesh), &p);
     if (st.crowdIndex < 0) {
-      if (!crowdFullWarned) spdlog::warn("navigation: all {} agent places are taken; raise maxAgents", maxAgents);
+      if (!crowdFullWarned)
+        spdlog::warn("navigation: all {} agent places are taken; raise maxAgents", config.maxAgents);
       crowdFullWarned = true;
       return;
     }
     st.nextPosition = onMesh;
     st.followedPosition = onMesh;
+    st.writtenPosition = agent.transform()->position();
     submitDestination(agent, halfExtents);
   }
 
-  // Slides the agent along the mesh to its transform, taking the transform's motion as its velocity
-  // so that other agents see where it really goes.
+  // Slides the agent along the mesh to its transform; a following agent takes the transform's
+  // motion as its velocity, so that other agents see where it really goes.
   void follow(NavMeshAgent& agent, float dt, Vector3 halfExtents) {
     NavMeshAgent::State& st = agent.state();
     dtCrowdAgent* ag = crowd->getEditableAgent(st.crowdIndex);
@@ -149,7 +158,9 @@ struct NavigationSystem::Impl {
     }
     dtVcopy(ag->npos, ag->corridor.getPos());
     st.followedPosition = vec(ag->npos);
-    if (dt > 0.0f) {
+    st.writtenPosition = wanted;
+    // A moving agent put elsewhere keeps its own velocity: the move was no motion of its own.
+    if (!agent.updatePosition && dt > 0.0f) {
       const Vector3 moved = (vec(ag->npos) - before) * (1.0f / dt);
       dtVcopy(ag->vel, data(moved));
     }
@@ -187,19 +198,30 @@ struct NavigationSystem::Impl {
     const bool within = st.hasPath && st.remainingDistance <= std::max(agent.stoppingDistance, arrivalTolerance);
     st.arrived = within || (agent.updatePosition && st.arrived && st.hasPath);
 
+    // A following agent never writes its transform: that belongs to whatever moves it.
+    if (!agent.updatePosition) return;
     Transform* t = agent.transform();
-    if (agent.updatePosition) t->setPosition(st.nextPosition);
+    t->setPosition(st.nextPosition);
+    st.followedPosition = st.nextPosition;
+    st.writtenPosition = t->position();
     const Vector3 heading{st.velocity.x, 0.0f, st.velocity.z};
     if (agent.updateRotation && heading.sqrMagnitude() > 1e-6f && dt > 0.0f)
       t->setRotation(Quaternion::rotateTowards(t->rotation(), Quaternion::lookRotation(heading),
                                                agent.angularSpeed * dt));
   }
 
+  bool movedByOthers(NavMeshAgent& agent) const {
+    return !agent.updatePosition ||
+           Vector3::distance(agent.transform()->position(), agent.state().writtenPosition) > externalMoveTolerance;
+  }
+
   void rebuildCrowd(Vector3 halfExtents) {
     for (const Ref<NavMeshAgent>& a : agents)
       if (NavMeshAgent* agent = a.get()) agent->state().crowdIndex = -1;
+    crowd.reset();
+    if (!mesh) return;
     crowd.reset(dtAllocCrowd());
-    if (!crowd->init(maxAgents, maxCrowdAgentRadius, mesh.get())) {
+    if (!crowd->init(config.maxAgents, maxCrowdAgentRadius, mesh.get())) {
       spdlog::error("navigation: the crowd could not start");
       crowd.reset();
       return;
@@ -207,20 +229,70 @@ struct NavigationSystem::Impl {
     for (const Ref<NavMeshAgent>& a : agents)
       if (NavMeshAgent* agent = a.get()) place(*agent, agent->transform()->position(), halfExtents);
   }
+
+  // Puts a finished build in place: its mesh, or none when it failed.
+  bool apply(Vector3 halfExtents) {
+    std::unique_ptr<nav_internal::BuildJob> done = std::move(job);
+    done->wait();
+    for (const std::string& w : done->warnings) spdlog::warn("navigation: {}", w);
+    report = done->report;
+    std::unique_ptr<dtNavMeshQuery, QueryDeleter> newQuery;
+    if (report.ok) {
+      newQuery.reset(dtAllocNavMeshQuery());
+      if (!newQuery || dtStatusFailed(newQuery->init(done->mesh.get(), maxQueryNodes))) {
+        report.ok = false;
+        report.error = "the query could not start";
+      }
+    }
+    crowd.reset();  // it points into the old mesh
+    query.reset();
+    mesh.reset();
+    if (!report.ok) {
+      spdlog::error("navigation: the mesh build failed: {}; agents stay off the mesh", report.error);
+    } else {
+      query = std::move(newQuery);
+      mesh = std::move(done->mesh);
+      spdlog::info("navigation: {} tiles ({} with {} polygons) {} in {:.3f} s{}", report.tilesX * report.tilesZ,
+                   report.tilesWithMesh, report.polygons, report.fromCache ? "loaded from the cache" : "built",
+                   report.seconds, report.fromCache ? "" : fmt::format(" on {} thread{}", report.threads, report.threads == 1 ? "" : "s"));
+    }
+    rebuildCrowd(halfExtents);
+    return report.ok;
+  }
 };
 
-NavigationSystem::NavigationSystem(int maxAgents) : impl_(std::make_unique<Impl>()) {
-  impl_->maxAgents = std::max(maxAgents, 1);
+void declareNavSettings(SettingsSchema& schema) {
+  schema.declareInt("nav", "build_threads", 0, 0, 256, "threads that build the navigation mesh; 0: one per core");
+  schema.declare("nav", "cache", true, "keep built navigation meshes in the cache directory");
+}
+
+NavConfig navConfigFromSettings(const Settings& settings, const std::optional<std::filesystem::path>& dataDir) {
+  NavConfig config;
+  config.buildThreads = int(std::clamp<std::int64_t>(settings.getInt("nav.build_threads"), 0, 256));
+  if (!settings.getBool("nav.cache")) return config;
+  namespace fs = std::filesystem;
+  // Relative values are invalid for XDG variables and are ignored.
+  if (dataDir) config.cacheDirectory = *dataDir / "navmesh";
+  else if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && fs::path(xdg).is_absolute())
+    config.cacheDirectory = fs::path(xdg) / "velkaro" / "navmesh";
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    config.cacheDirectory = fs::path(home) / ".cache" / "velkaro" / "navmesh";
+  return config;
+}
+
+NavigationSystem::NavigationSystem(NavConfig config) : impl_(std::make_unique<Impl>()) {
+  config.maxAgents = std::max(config.maxAgents, 1);
+  impl_->config = std::move(config);
   impl_->filter.setIncludeFlags(nav_internal::walkableFlag);
 }
 
 NavigationSystem::~NavigationSystem() = default;
 
 void NavigationSystem::addSource(std::span<const Vector3> vertices, std::span<const int> indices, int area) {
-  Source src;
-  src.area = static_cast<unsigned char>(std::clamp(area, 0, 62));
-  src.vertices.reserve(vertices.size() * 3);
-  for (Vector3 v : vertices) src.vertices.insert(src.vertices.end(), {v.x, v.y, v.z});
+  nav_internal::Mesh mesh;
+  mesh.area = static_cast<unsigned char>(std::clamp(area, 0, 62));
+  mesh.vertices.reserve(vertices.size() * 3);
+  for (Vector3 v : vertices) mesh.vertices.insert(mesh.vertices.end(), {v.x, v.y, v.z});
   const int count = int(vertices.size());
   for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
     const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
@@ -228,9 +300,9 @@ void NavigationSystem::addSource(std::span<const Vector3> vertices, std::span<co
       spdlog::warn("navigation: a source triangle points past its {} vertices; skipped", count);
       continue;
     }
-    src.triangles.insert(src.triangles.end(), {a, b, c});
+    mesh.triangles.insert(mesh.triangles.end(), {a, b, c});
   }
-  if (!src.triangles.empty()) impl_->sources.push_back(std::move(src));
+  if (!mesh.triangles.empty()) impl_->pending.meshes.push_back(std::move(mesh));
 }
 
 void NavigationSystem::addTerrain(const TerrainData& terrain, Vector3 origin, int area) {
@@ -239,43 +311,74 @@ void NavigationSystem::addTerrain(const TerrainData& terrain, Vector3 origin, in
     spdlog::warn("navigation: a terrain without a full heightmap was skipped");
     return;
   }
-  std::vector<Vector3> vertices;
-  vertices.reserve(std::size_t(res) * std::size_t(res));
-  const float stepX = terrain.size.x / float(res - 1), stepZ = terrain.size.z / float(res - 1);
-  for (int z = 0; z < res; ++z)
-    for (int x = 0; x < res; ++x)
-      vertices.push_back(origin + Vector3{float(x) * stepX, terrain.heightAt(x, z) * terrain.size.y, float(z) * stepZ});
-  std::vector<int> indices;
-  indices.reserve(std::size_t(res - 1) * std::size_t(res - 1) * 6);
-  for (int z = 0; z + 1 < res; ++z)
-    for (int x = 0; x + 1 < res; ++x) {
-      const int i = z * res + x;
-      indices.insert(indices.end(), {i, i + res, i + 1, i + 1, i + res, i + res + 1});
-    }
-  addSource(vertices, indices, area);
+  nav_internal::Grid grid;
+  grid.origin[0] = origin.x;
+  grid.origin[1] = origin.y;
+  grid.origin[2] = origin.z;
+  grid.stepX = terrain.size.x / float(res - 1);
+  grid.stepZ = terrain.size.z / float(res - 1);
+  grid.resolution = res;
+  grid.area = static_cast<unsigned char>(std::clamp(area, 0, 62));
+  grid.heights.reserve(std::size_t(res) * std::size_t(res));
+  for (std::size_t i = 0; i < std::size_t(res) * std::size_t(res); ++i)
+    grid.heights.push_back(terrain.heights[i] * terrain.size.y);
+  impl_->pending.grids.push_back(std::move(grid));
 }
 
-bool NavigationSystem::bake(const NavBuildSettings& settings) {
-  std::string error;
-  NavMeshPtr mesh = nav_internal::buildNavMesh(impl_->sources, settings, error);
-  impl_->sources.clear();
-  if (!mesh) {
-    spdlog::error("navigation: bake failed: {}", error);
-    return false;
+void NavigationSystem::addVolume(std::span<const Vector3> points, float top) {
+  if (points.size() < 3) {
+    spdlog::warn("navigation: an excluded volume without area was skipped");
+    return;
   }
-  std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(dtAllocNavMeshQuery());
-  if (!query || dtStatusFailed(query->init(mesh.get(), maxQueryNodes))) {
-    spdlog::error("navigation: bake failed: the query could not start");
-    return false;
+  // The convex outline from above (monotone chain), counter-clockwise.
+  std::vector<Vector3> p(points.begin(), points.end());
+  std::sort(p.begin(), p.end(), [](Vector3 a, Vector3 b) { return a.x < b.x || (a.x == b.x && a.z < b.z); });
+  const auto cross = [](Vector3 o, Vector3 a, Vector3 b) { return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x); };
+  std::vector<Vector3> hull(p.size() * 2);
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], p[i]) <= 0) --k;
+    hull[k++] = p[i];
   }
-  impl_->crowd.reset();  // it points into the old mesh
-  impl_->query = std::move(query);
-  impl_->mesh = std::move(mesh);
-  impl_->rebuildCrowd(searchExtents_);
-  return true;
+  for (std::size_t i = p.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && cross(hull[k - 2], hull[k - 1], p[i]) <= 0) --k;
+    hull[k++] = p[i];
+  }
+  if (k < 4) {  // the first point closes the loop: fewer than 3 corners
+    spdlog::warn("navigation: an excluded volume without area was skipped");
+    return;
+  }
+  nav_internal::Volume volume;
+  volume.top = top;
+  for (std::size_t i = 0; i + 1 < k; ++i) volume.footprint.insert(volume.footprint.end(), {hull[i].x, top, hull[i].z});
+  impl_->pending.volumes.push_back(std::move(volume));
 }
+
+void NavigationSystem::startBuild(const NavBuildSettings& settings, std::optional<std::uint64_t> cacheSeed) {
+  impl_->job.reset();  // a build still running is superseded
+  nav_internal::BuildInput input = std::exchange(impl_->pending, {});
+  input.settings = settings;
+  std::string cachePath;
+  if (cacheSeed && !impl_->config.cacheDirectory.empty())
+    cachePath = (impl_->config.cacheDirectory / fmt::format("navmesh-{:016x}.bin", *cacheSeed)).string();
+  const int threads = impl_->config.buildThreads > 0 ? impl_->config.buildThreads : nav_internal::availableCores();
+  impl_->job = std::make_unique<nav_internal::BuildJob>(std::move(input), threads, std::move(cachePath));
+}
+
+bool NavigationSystem::bake(const NavBuildSettings& settings, std::optional<std::uint64_t> cacheSeed) {
+  startBuild(settings, cacheSeed);
+  return finishBuild();
+}
+
+bool NavigationSystem::finishBuild() { return impl_->job ? impl_->apply(searchExtents_) : impl_->report.ok; }
+
+bool NavigationSystem::building() const { return impl_->job != nullptr; }
 
 bool NavigationSystem::hasMesh() const { return impl_->mesh != nullptr; }
+
+const NavBuildReport& NavigationSystem::lastBuild() const { return impl_->report; }
+
+const NavConfig& NavigationSystem::config() const { return impl_->config; }
 
 bool NavigationSystem::calculatePath(Vector3 from, Vector3 to, NavPath& path) const {
   path.status = NavPathStatus::Invalid;
@@ -378,6 +481,7 @@ bool NavigationSystem::warpAgent(NavMeshAgent& agent, Vector3 position) {
 }
 
 void NavigationSystem::pollInput() {
+  if (impl_->job && impl_->job->done()) impl_->apply(searchExtents_);
   if (!impl_->crowd) return;
   const float dt = Time::deltaTime();
   std::erase_if(impl_->agents, [](const Ref<NavMeshAgent>& a) { return !a; });
@@ -388,7 +492,7 @@ void NavigationSystem::pollInput() {
       impl_->place(agent, agent.transform()->position(), searchExtents_);
       if (st.crowdIndex < 0) continue;
     }
-    if (!agent.updatePosition) impl_->follow(agent, dt, searchExtents_);
+    if (impl_->movedByOthers(agent)) impl_->follow(agent, dt, searchExtents_);
     if (st.crowdIndex < 0) continue;
     const dtCrowdAgentParams p = impl_->paramsFor(agent);
     impl_->crowd->updateAgentParameters(st.crowdIndex, &p);

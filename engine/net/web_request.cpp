@@ -4,36 +4,19 @@
 
 #include "engine/core/assert.h"
 #include "engine/net/net_system.h"
+#include "engine/platform/links.h"
 #include "engine/platform/log.h"
 
 namespace engine {
-
-std::string urlEscape(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                            c == '-' || c == '.' || c == '_' || c == '~';
-    if (unreserved) {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
 
 std::string buildUrl(std::string_view base, const std::vector<std::pair<std::string, std::string>>& query) {
   std::string url(base);
   char separator = url.find('?') == std::string::npos ? '?' : '&';
   for (const auto& [key, value] : query) {
     url += separator;
-    url += urlEscape(key);
+    url += percentEncode(key);
     url += '=';
-    url += urlEscape(value);
+    url += percentEncode(value);
     separator = '&';
   }
   return url;

@@ -35,8 +35,6 @@ class Texture;
 
 enum class WebResult { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError };
 
-// RFC 3986 percent-encoding: everything but letters, digits and "-._~".
-std::string urlEscape(std::string_view text);
 // base + "?" (or "&" when base has a query) + escaped key=value pairs joined by "&".
 std::string buildUrl(std::string_view base, const std::vector<std::pair<std::string, std::string>>& query);
 

@@ -27,10 +27,13 @@ void reapOpeners() {
   std::erase_if(openers, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
+// By value, whatever the locale says a letter is.
+bool isAsciiAlnum(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
 // RFC 3986: unreserved, reserved and '%'. Everything else (space, quotes, backslash, braces,
 // '<', '>', '|', '^', '`', controls, non-ASCII) is refused rather than guessed at.
 bool isUrlCharacter(unsigned char c) {
-  if (std::isalnum(c)) return true;
+  if (isAsciiAlnum(c)) return true;
   return std::string_view("-._~:/?#[]@!$&'()*+,;=%").find(char(c)) != std::string_view::npos;
 }
 
@@ -56,22 +59,6 @@ std::string refusal(std::string_view url) {
   return {};
 }
 
-std::string percentEncode(std::string_view text, std::string_view keep) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || std::string_view("-._~").find(char(c)) != std::string_view::npos ||
-        keep.find(char(c)) != std::string_view::npos) {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 // For the log: a refused link may carry line breaks meant to forge log lines.
 std::string printable(std::string_view text) {
   std::string out(text.substr(0, 200));
@@ -81,6 +68,23 @@ std::string printable(std::string_view text) {
 }
 
 }  // namespace
+
+std::string percentEncode(std::string_view text, std::string_view keep) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    const bool unreserved = isAsciiAlnum(c) || std::string_view("-._~").find(char(c)) != std::string_view::npos;
+    if (unreserved || keep.find(char(c)) != std::string_view::npos) {
+      out += char(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
 
 LinkCapture::LinkCapture() : previous_(activeCapture) { activeCapture = this; }
 LinkCapture::~LinkCapture() { activeCapture = previous_; }
@@ -125,8 +129,8 @@ bool shareText(std::string_view subject, std::string_view text) {
 }
 
 std::string mailtoLink(std::string_view address, std::string_view subject, std::string_view body) {
-  return "mailto:" + percentEncode(address, "@") + "?subject=" + percentEncode(subject, "") +
-         "&body=" + percentEncode(body, "");
+  return "mailto:" + percentEncode(address, "@") + "?subject=" + percentEncode(subject) +
+         "&body=" + percentEncode(body);
 }
 
 }  // namespace engine

@@ -24,6 +24,9 @@ bool openLink(std::string_view url);
 // True when the text reached the clipboard (or a capture).
 bool shareText(std::string_view subject, std::string_view text);
 std::string mailtoLink(std::string_view address, std::string_view subject, std::string_view body);
+// RFC 3986 percent-encoding: every byte but letters, digits, "-._~" and those in `keep` becomes
+// %XX ("a b/c" -> "a%20b%2Fc"; with keep "@", "me@host" stays as it is).
+std::string percentEncode(std::string_view text, std::string_view keep = {});
 
 class LinkCapture {
 public:

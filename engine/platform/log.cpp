@@ -1,6 +1,6 @@
 #include "engine/platform/log.h"
 
-#include "engine/platform/check.h"
+#include "engine/core/assert.h"
 
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -77,7 +77,7 @@ std::optional<spdlog::level::level_enum> parseLogLevel(std::string_view name) {
 
 void initLogging(std::string_view level) {
   const auto parsed = parseLogLevel(level);
-  VELKARO_CHECK(parsed.has_value(), "unknown log level '" + std::string(level) +
+  VELKARO_ASSERT(parsed.has_value(), "unknown log level '" + std::string(level) +
                                         "'; pass one of trace, debug, info, warn, error, off (read [log] level "
                                         "through Settings, which checks it)");
   engineLogger()->set_level(*parsed);
@@ -115,18 +115,6 @@ size_t LogCapture::count(std::string_view text) const {
   return static_cast<size_t>(std::count_if(all.begin(), all.end(), [&](const std::string& line) {
     return line.find(text) != std::string::npos;
   }));
-}
-
-void checkFailed(const char* file, int line, const char* condition, std::string_view message) {
-  auto logger = engineLogger();
-  if (logger->should_log(spdlog::level::critical)) {
-    logger->critical("{}:{}: check failed ({}): {}", file, line, condition, message);
-    logger->flush();
-  } else {
-    std::fprintf(stderr, "%s:%d: check failed (%s): %.*s\n", file, line, condition, static_cast<int>(message.size()),
-                 message.data());
-  }
-  std::abort();
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #include "engine/platform/settings.h"
 
-#include "engine/platform/check.h"
+#include "engine/core/assert.h"
 #include "engine/platform/log.h"
 
 #include <toml++/toml.h>
@@ -93,7 +93,7 @@ std::optional<std::string> conform(const SettingDeclaration& decl, SettingValue&
 }
 
 void checkName(const std::string& name, const char* what) {
-  VELKARO_CHECK(!name.empty() && name.find('.') == std::string::npos,
+  VELKARO_ASSERT(!name.empty() && name.find('.') == std::string::npos,
                 std::string("setting ") + what + " '" + name + "' must be non-empty and have no '.'");
 }
 
@@ -113,9 +113,9 @@ SettingDeclaration declaration(std::string section, std::string key, SettingValu
 }  // namespace
 
 void SettingsSchema::add(SettingDeclaration decl) {
-  VELKARO_CHECK(find(decl.dottedKey()) == nullptr,
+  VELKARO_ASSERT(find(decl.dottedKey()) == nullptr,
                 "setting '" + decl.dottedKey() + "' is declared twice; give one of them another name");
-  VELKARO_CHECK(inRange(decl, decl.defaultValue),
+  VELKARO_ASSERT(inRange(decl, decl.defaultValue),
                 "default of setting '" + decl.dottedKey() + "' must lie in its range " + rangeText(decl));
   declarations_.push_back(std::move(decl));
 }
@@ -138,7 +138,7 @@ void SettingsSchema::declareInt(std::string section, std::string key, int64_t de
 
 void SettingsSchema::declareFloat(std::string section, std::string key, double defaultValue, double minimum,
                                   double maximum, std::string help) {
-  VELKARO_CHECK(std::isfinite(minimum) && std::isfinite(maximum),
+  VELKARO_ASSERT(std::isfinite(minimum) && std::isfinite(maximum),
                 "setting '" + section + "." + key + "' needs a finite range");
   SettingDeclaration decl = declaration(std::move(section), std::move(key), defaultValue, std::move(help));
   decl.minimum = minimum;
@@ -148,7 +148,7 @@ void SettingsSchema::declareFloat(std::string section, std::string key, double d
 
 void SettingsSchema::declareChoice(std::string section, std::string key, std::string defaultValue,
                                    std::vector<std::string> choices, std::string help) {
-  VELKARO_CHECK(std::find(choices.begin(), choices.end(), defaultValue) != choices.end(),
+  VELKARO_ASSERT(std::find(choices.begin(), choices.end(), defaultValue) != choices.end(),
                 "default '" + defaultValue + "' of setting '" + section + "." + key + "' must be one of its choices");
   SettingDeclaration decl = declaration(std::move(section), std::move(key), std::move(defaultValue), std::move(help));
   decl.choices = std::move(choices);
@@ -281,10 +281,10 @@ SettingsLoadResult Settings::parseOver(const Settings& base, std::string_view te
 
 const SettingValue& Settings::stored(std::string_view dottedKey, size_t typeIndex, const char* getter) const {
   auto it = values_.find(dottedKey);
-  VELKARO_CHECK(it != values_.end(), "setting '" + std::string(dottedKey) +
+  VELKARO_ASSERT(it != values_.end(), "setting '" + std::string(dottedKey) +
                                          "' is not declared; declare it with SettingsSchema::declare before " +
                                          getter + " reads it");
-  VELKARO_CHECK(it->second.index() == typeIndex, "setting '" + std::string(dottedKey) + "' is " +
+  VELKARO_ASSERT(it->second.index() == typeIndex, "setting '" + std::string(dottedKey) + "' is " +
                                                      valueTypeNames[it->second.index()] + "; read it with " +
                                                      getterNames[it->second.index()] + ", not " + getter);
   return it->second;

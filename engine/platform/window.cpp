@@ -90,12 +90,34 @@ void Window::swap() { SDL_GL_SwapWindow(window_); }
 
 void Window::makeCurrent() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
 
-void Window::pollEvents(const std::function<void(const SDL_Event&)>& handle) {
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    // Sizes are read from SDL on demand, so a resize needs no bookkeeping here; the
-    // renderer resizes its framebuffer at the next frame.
-    if (handle) handle(event);
+void Window::pollEvents(const WindowEventHandlers& handlers, WindowEventSink* sink) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        if (handlers.quit) handlers.quit();
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (handlers.focus) handlers.focus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_RESTORED:
+            if (handlers.minimise) handlers.minimise(e.window.event == SDL_WINDOWEVENT_MINIMIZED);
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // Sizes are read from SDL on demand; the renderer resizes its framebuffer next frame.
+            if (handlers.resize) handlers.resize(width(), height());
+            break;
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
+        break;
+    }
+    if (sink) sink->handleSdlEvent(e);
   }
 }
 

@@ -3,8 +3,10 @@
 // default; `hidden` makes an invisible window for tests and screenshots (the renderer draws
 // offscreen and only presents to the window, so a hidden one works the same).
 //
-// pollEvents() hands every SDL event to the caller (input, quit, focus, pause); resizes are
-// also tracked here, so size() is always the drawable size in pixels.
+// pollEvents() reads the window system's events: F11 switches fullscreen; quit, focus, minimise
+// and resize reach the caller's handlers; every event also goes to an event sink (the SDL input
+// backend), so no one above the window and input needs SDL. width() and height() are always the
+// drawable size in pixels.
 #pragma once
 
 #include <functional>
@@ -15,6 +17,23 @@ struct SDL_Window;
 union SDL_Event;
 
 namespace engine {
+
+// Takes the window system's events as they come: the input backend over the same library.
+class WindowEventSink {
+public:
+  virtual void handleSdlEvent(const SDL_Event& event) = 0;
+
+protected:
+  ~WindowEventSink() = default;
+};
+
+// What the window's own events mean to the one who polls them; unset handlers ignore them.
+struct WindowEventHandlers {
+  std::function<void()> quit;
+  std::function<void(bool focused)> focus;
+  std::function<void(bool minimised)> minimise;   // false: restored
+  std::function<void(int width, int height)> resize;  // the new drawable size in pixels
+};
 
 struct WindowOptions {
   std::string title = "Velkaro";
@@ -45,7 +64,8 @@ public:
   void setTitle(const std::string& title);
 
   void swap();
-  void pollEvents(const std::function<void(const SDL_Event&)>& handle);
+  // Every pending event, in order: first to the handlers, then to the sink.
+  void pollEvents(const WindowEventHandlers& handlers, WindowEventSink* sink = nullptr);
 
   SDL_Window* sdlWindow() const { return window_; }
   void makeCurrent();

@@ -5,7 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/render/render_internal.h"
 #include "engine/render/renderer.h"
-#include "engine/time/time.h"
+#include "engine/core/time.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include "engine/render/procedural_textures.h"
 #include "engine/render/render_internal.h"
 #include "engine/render/renderer.h"
-#include "engine/time/time.h"
+#include "engine/core/time.h"
 
 namespace engine {
 

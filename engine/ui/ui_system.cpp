@@ -9,7 +9,7 @@
 #include "engine/core/registry.h"
 #include "engine/input/input_system.h"
 #include "engine/platform/settings.h"
-#include "engine/time/time.h"
+#include "engine/core/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/graphic.h"

@@ -11,7 +11,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/drawable.h"
 #include "engine/render/particle_system.h"
-#include "engine/time/time.h"
+#include "engine/core/time.h"
 #include "game/race/camera_anchors.h"
 #include "game/race/level_success_script.h"
 #include "game/race/vehicle/vehicle_settings.h"

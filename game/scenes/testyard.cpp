@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "engine/input/input.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/drawable.h"
 #include "engine/render/light.h"
@@ -24,7 +24,9 @@
 #include "engine/render/procedural_textures.h"
 #include "engine/render/renderer.h"
 #include "engine/render/terrain_renderer.h"
-#include "engine/render/ui_draw_list.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "game/race/chase_camera.h"
 #include "game/race/vehicle/car_controller.h"
 #include "game/race/vehicle/car_wheel.h"
@@ -38,81 +40,58 @@ using namespace engine;
 
 namespace {
 
-// A 5 x 7 pixel font for the readout: each glyph is seven rows of five bits, top row first.
-struct Glyph {
-  char c;
-  std::uint8_t rows[7];
-};
-constexpr Glyph kGlyphs[] = {
-    {'0', {14, 17, 19, 21, 25, 17, 14}}, {'1', {4, 12, 4, 4, 4, 4, 14}},     {'2', {14, 17, 1, 2, 4, 8, 31}},
-    {'3', {31, 2, 4, 2, 1, 17, 14}},     {'4', {2, 6, 10, 18, 31, 2, 2}},    {'5', {31, 16, 30, 1, 1, 17, 14}},
-    {'6', {6, 8, 16, 30, 17, 17, 14}},   {'7', {31, 1, 2, 4, 8, 8, 8}},      {'8', {14, 17, 17, 14, 17, 17, 14}},
-    {'9', {14, 17, 17, 15, 1, 2, 12}},   {'A', {14, 17, 17, 31, 17, 17, 17}}, {'D', {30, 17, 17, 17, 17, 17, 30}},
-    {'E', {31, 16, 16, 30, 16, 16, 31}}, {'F', {31, 16, 16, 30, 16, 16, 16}}, {'G', {14, 17, 16, 23, 17, 17, 15}},
-    {'H', {17, 17, 17, 31, 17, 17, 17}}, {'I', {14, 4, 4, 4, 4, 4, 14}},     {'K', {17, 18, 20, 24, 20, 18, 17}},
-    {'L', {16, 16, 16, 16, 16, 16, 31}}, {'M', {17, 27, 21, 21, 17, 17, 17}}, {'N', {17, 17, 25, 21, 19, 17, 17}},
-    {'P', {30, 17, 17, 30, 16, 16, 16}}, {'R', {30, 17, 17, 30, 20, 18, 17}}, {'S', {15, 16, 16, 14, 1, 1, 30}},
-    {'/', {1, 1, 2, 4, 8, 16, 16}},      {'.', {0, 0, 0, 0, 0, 12, 12}},     {':', {0, 12, 12, 0, 12, 12, 0}},
-    {'-', {0, 0, 0, 31, 0, 0, 0}},
-};
+constexpr Vector3 kStart{0, 0.35f, 0};
 
-void drawText(UiDrawList& list, std::string_view text, float x, float y, float pixel, std::uint32_t rgba) {
-  for (char ch : text) {
-    for (const Glyph& g : kGlyphs) {
-      if (g.c != ch) continue;
-      for (int row = 0; row < 7; ++row)
-        for (int col = 0; col < 5; ++col) {
-          if (!(g.rows[row] & (16 >> col))) continue;
-          const float px = x + float(col) * pixel, py = y + float(row) * pixel;
-          const auto base = std::uint32_t(list.vertices.size());
-          list.vertices.push_back({px, py, 0, 0, rgba});
-          list.vertices.push_back({px + pixel, py, 0, 0, rgba});
-          list.vertices.push_back({px + pixel, py + pixel, 0, 0, rgba});
-          list.vertices.push_back({px, py + pixel, 0, 0, rgba});
-          list.indices.insert(list.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        }
-    }
-    x += 6 * pixel;
+// On the runway's centre line abreast of where the car is (inside the runway's ends), wheels down,
+// heading as it was, standing still.
+void putBackOnTheRunway(CarController& car) {
+  using L = YardLayout;
+  Transform* t = car.transform();
+  const Vector3 forward = t->forward();
+  const float yaw = std::fabs(forward.x) + std::fabs(forward.z) > 1e-4f ? std::atan2(forward.x, forward.z) * Mathf::kRad2Deg : 0;
+  const float z = Mathf::clamp(t->position().z, L::runwayStart + 10, L::runwayEnd - 10);
+  t->setPositionAndRotation({kStart.x, kStart.y, z}, Quaternion::euler(0, yaw, 0));
+  if (Rigidbody* body = car.rigid()) {
+    body->setVelocity({});
+    body->setAngularVelocity({});
   }
 }
 
-// Speed, gear, rpm and slips of the player's car, while the settings' telemetry flag is on;
-// C cycles the camera views.
+// The yard's keys (C changes the camera view, R puts the car back on the runway) and, while the
+// vehicle settings' telemetry flag is on, the readout of the player's car: speed, gear, rpm and the
+// wheels' slips.
 class YardHud : public Behaviour {
   VELKARO_COMPONENT(YardHud)
 public:
   YardHud() = default;
   YardHud(const YardHud&) = default;
+  Ref<GameObject> panel;
+  Ref<Text> readout;
 
 protected:
   void update() override {
     if (Input::getKeyDown(KeyCode::C))
       if (auto* chase = findObjectOfType<ChaseCamera>()) chase->ChangeCamera();
+    if (Input::getKeyDown(KeyCode::R))
+      if (CarController* car = playerCar()) putBackOnTheRunway(*car);
   }
   void lateUpdate() override {
-    Renderer* renderer = Renderer::active();
-    if (!renderer || !VehicleSettings::instance().useTelemetry) return;
-    GameObject* player = findWithTag("Player");
-    CarController* car = player ? player->getComponent<CarController>() : nullptr;
-    if (!car) return;
+    CarController* car = playerCar();
+    const bool show = car && VehicleSettings::instance().useTelemetry;
+    if (panel) panel->setActive(show);
+    if (!show || !readout) return;
     auto slip = [](const Ref<CarWheel>& w) { return w ? w->totalSlip : 0.0f; };
     const std::string gear = car->direction == -1 ? "R" : std::to_string(car->currentGear + 1);
-    const std::string lines[] = {
-        fmt::format("SPEED {:.0f} KM/H", car->speed),
-        fmt::format("GEAR {}  RPM {:.0f}", gear, car->engineRPM),
-        fmt::format("SLIP FL {:.2f} FR {:.2f}", slip(car->FrontLeftWheelCollider), slip(car->FrontRightWheelCollider)),
-        fmt::format("SLIP RL {:.2f} RR {:.2f}", slip(car->RearLeftWheelCollider), slip(car->RearRightWheelCollider)),
-    };
-    UiDrawList list;
-    float y = 16;
-    for (const std::string& line : lines) {
-      drawText(list, line, 17, y + 1, 3, 0xC0000000u);
-      drawText(list, line, 16, y, 3, 0xFFFFFFFFu);
-      y += 27;
-    }
-    list.commands.push_back({nullptr, Rect{0, 0, float(renderer->width()), float(renderer->height())}, 0,
-                             std::uint32_t(list.indices.size())});
-    renderer->submitUi(std::move(list));
+    readout->text = fmt::format("Speed {:.0f} km/h\nGear {}   {:.0f} rpm\nSlip FL {:.2f}  FR {:.2f}\nSlip RL {:.2f}  RR {:.2f}",
+                                car->speed, gear, car->engineRPM, slip(car->FrontLeftWheelCollider),
+                                slip(car->FrontRightWheelCollider), slip(car->RearLeftWheelCollider),
+                                slip(car->RearRightWheelCollider));
+  }
+
+private:
+  static CarController* playerCar() {
+    GameObject* player = findWithTag("Player");
+    return player ? player->getComponent<CarController>() : nullptr;
   }
 };
 
@@ -178,6 +157,56 @@ GameObject* block(const char* name, Vector3 position, Vector3 size, Quaternion r
   return go;
 }
 
+// Flat grass from the terrain's edges out to the horizon (the fog hides the far edges), in four
+// pieces around the terrain, drawn like it with its grass layer; tile sizes divide every edge, so
+// the textures run on across the seams.
+constexpr float kGrassTile = 8, kDetailTile = 1.6f;
+
+void groundToTheHorizon(const TerrainLayer& grass, const std::shared_ptr<Texture>& detail) {
+  using L = YardLayout;
+  constexpr float t = kTerrainSize / 2;
+  struct Piece {
+    const char* name;
+    float x0, z0, x1, z1;
+  };
+  const Piece pieces[] = {
+      {"South", -L::groundReach, L::groundSouth, L::groundReach, -t},
+      {"North", -L::groundReach, t, L::groundReach, L::groundNorth},
+      {"West", -L::groundReach, -t, -t, t},
+      {"East", t, -t, L::groundReach, t},
+  };
+  GameObject* root = GameObject::create("Ground");
+  for (const Piece& p : pieces) {
+    GameObject* go = GameObject::create(p.name, root->transform());
+    go->transform()->setPosition({p.x0, -0.05f, p.z0});
+    const float w = p.x1 - p.x0, l = p.z1 - p.z0;
+    go->addComponent<MeshCollider>(std::vector<Vector3>{{0, 0, 0}, {0, 0, l}, {w, 0, l}, {w, 0, 0}},
+                                   std::vector<int>{0, 1, 2, 0, 2, 3})
+        ->setMaterial(GroundMaterials::grass());
+    auto flat = std::make_shared<TerrainData>();
+    flat->fillHeights(17, {w, 1, l}, [](float, float) { return 0.0f; });
+    auto* look = go->addComponent<TerrainRenderer>(flat);
+    look->setLayers({grass});
+    look->setDetail(detail, kDetailTile);
+  }
+}
+
+// Walls round the drivable yard, so a car that runs wide stays in it.
+void barriers(const PhysicMaterialPtr& material) {
+  using L = YardLayout;
+  constexpr float height = 3, thickness = 2;
+  const float length = L::barrierNorth - L::barrierSouth, middle = (L::barrierNorth + L::barrierSouth) / 2;
+  const Color concrete{0.62f, 0.6f, 0.56f, 1};
+  GameObject* root = GameObject::create("Barriers");
+  auto wall = [&](const char* name, Vector3 centre, Vector3 size) {
+    block(name, centre, size, Quaternion::identity(), concrete, material)->transform()->setParent(root->transform());
+  };
+  wall("Left", {-L::barrierSide, height / 2, middle}, {thickness, height, length + thickness});
+  wall("Right", {L::barrierSide, height / 2, middle}, {thickness, height, length + thickness});
+  wall("Back", {0, height / 2, L::barrierSouth}, {2 * L::barrierSide, height, thickness});
+  wall("Front", {0, height / 2, L::barrierNorth}, {2 * L::barrierSide, height, thickness});
+}
+
 }  // namespace
 
 void buildTestyard() {
@@ -201,8 +230,11 @@ void buildTestyard() {
   auto data = makeTerrain();
   ground->addComponent<TerrainCollider>(data)->setMaterial(GroundMaterials::terrain());
   auto* terrain = ground->addComponent<TerrainRenderer>(data);
-  terrain->setLayers({{ProceduralTextures::grass(), 9}, {ProceduralTextures::sand(), 8}});
-  terrain->setDetail(ProceduralTextures::detailNoise(), 1.7f);
+  const TerrainLayer grass{ProceduralTextures::grass(), kGrassTile};
+  const auto detail = ProceduralTextures::detailNoise();
+  terrain->setLayers({grass, {ProceduralTextures::sand(), 8}});
+  terrain->setDetail(detail, kDetailTile);
+  groundToTheHorizon(grass, detail);
 
   const float runwayLength = L::runwayEnd - L::runwayStart;
   surface("Runway", {0, 0, (L::runwayStart + L::runwayEnd) / 2}, {2 * L::runwayHalfWidth, runwayLength},
@@ -221,8 +253,9 @@ void buildTestyard() {
         GroundMaterials::asphalt());
   block("Wall", {25, 1.5f, -270}, {24, 3, 1.5f}, Quaternion::identity(), {0.7f, 0.62f, 0.5f, 1},
         GroundMaterials::asphalt());
+  barriers(GroundMaterials::asphalt());
 
-  buildCar({"Car", {0.75f, 0.08f, 0.06f, 1}, true, {0, 0.35f, 0}, Quaternion::identity()});
+  buildCar({"Car", {0.75f, 0.08f, 0.06f, 1}, true, kStart, Quaternion::identity()});
 
   GameObject* rig = GameObject::create("Main Camera");
   GameObject* pivot = GameObject::create("Pivot", rig->transform());
@@ -233,7 +266,26 @@ void buildTestyard() {
   auto* chase = rig->addComponent<ChaseCamera>();
   chase->pivot = pivot;
 
-  GameObject::create("Readout")->addComponent<YardHud>();
+  GameObject* canvas = GameObject::create("Readout");
+  canvas->addComponent<RectTransform>();
+  canvas->addComponent<Canvas>();
+  canvas->addComponent<CanvasScaler>();
+  auto* hud = canvas->addComponent<YardHud>();
+  GameObject* panel = GameObject::create("Panel", canvas->transform());
+  panel->addComponent<RectTransform>()->place({0, 1}, {300, 104}, {12, -12});
+  auto* backing = panel->addComponent<Image>();
+  backing->color = {0, 0, 0, 0.55f};
+  backing->cornerRadius = 10;
+  backing->raycastTarget = false;
+  GameObject* lines = GameObject::create("Telemetry", panel->transform());
+  lines->addComponent<RectTransform>()->place({0, 1}, {280, 96}, {12, -4});
+  auto* text = lines->addComponent<Text>();
+  text->fontSize = 22;
+  text->alignment = TextAnchor::UpperLeft;
+  text->wrap = false;
+  hud->panel = panel;
+  hud->readout = text;
+  panel->setActive(false);
 }
 
 void registerTestyardScene(SceneManager& scenes) {

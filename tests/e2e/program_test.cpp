@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -47,9 +48,10 @@ protected:
   }
   ~ProgramTest() override { fs::remove_all(dir); }
 
-  // Runs the program with the arguments; a script, when given, goes in through a file.
-  Result velkaro(const std::string& args, const std::string& script = {}) {
-    std::string command = std::string(VELKARO_BINARY) + " " + args;
+  // Runs the program with the arguments; a script, when given, goes in through a file. `prefix`
+  // goes before the program (an env command).
+  Result velkaro(const std::string& args, const std::string& script = {}, const std::string& prefix = {}) {
+    std::string command = (prefix.empty() ? "" : prefix + " ") + std::string(VELKARO_BINARY) + " " + args;
     if (!script.empty()) {
       std::ofstream(dir / "script.json") << script;
       command += " --script " + (dir / "script.json").string();
@@ -226,12 +228,34 @@ TEST_F(ProgramTest, HostileSettingsFilesStopStartUpOrFallBack) {
   }
 }
 
-TEST_F(ProgramTest, TheSameSeedAndScriptGiveTheSameOutput) {
-  const std::string script = R"([{"load_scene": "menu"}, {"run": 1.0}, {"print": {"values": ["Time.time"], "poses": ["Canvas"]}}])";
-  Result a = velkaro(headless() + " --seed 5", script);
-  Result b = velkaro(headless() + " --seed 5", script);
-  ASSERT_EQ(a.status, 0) << a.err;
-  EXPECT_EQ(a.out, b.out);
+// A drive through the test yard (launch, a right turn, the handbrake, reverse) twice with the same
+// seed: every body's pose and the car's state hash the same.
+TEST_F(ProgramTest, TheSameSeedAndDrivingScriptGiveTheSameCarToTheLastBit) {
+  const std::string script = R"([{"run": 5.3}, {"key_down": "W"}, {"run": 2.5}, {"key_down": "Right"}, {"run": 1.2},
+      {"key_up": "Right"}, {"key_down": "Space"}, {"run": 0.8}, {"key_up": "Space"}, {"key_up": "W"},
+      {"key_down": "S"}, {"run": 1}, {"key_up": "S"},
+      {"print": {"poses": ["Car", "Car/Wheel FL Model", "Car/Wheel FR Model", "Car/Wheel RL Model", "Car/Wheel RR Model"],
+                 "values": ["CarController.speed", "CarController.engineRPM", "CarController.currentGear",
+                            "CarController.direction", "CarController.NoS", "CarWheel.totalSlip",
+                            "SkidmarksManager.numMarks", "Time.time"]}}])";
+  auto drive = [&] {
+    Result r = velkaro(headless() + " --seed 5 --scene testyard", script);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return json::parse(r.out);
+  };
+  // FNV-1a over the canonical dump (keys sorted, shortest round-trip numbers).
+  auto hash = [](const json& line) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : line["poses"].dump() + line["values"].dump()) h = (h ^ c) * 1099511628211ull;
+    return h;
+  };
+  const json a = drive(), b = drive();
+  const json& car = a["poses"]["Car"]["position"];
+  EXPECT_GT(car[2].get<double>(), 20) << a.dump() << " drove off";
+  EXPECT_GT(car[0].get<double>(), 5) << a.dump() << " turned right";
+  EXPECT_GT(a["values"]["SkidmarksManager.numMarks"].get<int>(), 0) << a.dump() << " slid";
+  EXPECT_EQ(hash(a), hash(b)) << a.dump() << "\n" << b.dump();
+  std::printf("[ figures ] the drive hashes to %016llx\n", static_cast<unsigned long long>(hash(a)));
 }
 
 // In the window (Mesa's software OpenGL on the test display): scripts draw frames and screenshots
@@ -250,6 +274,19 @@ TEST_F(ProgramTest, ScreenshotsInTheWindowShowTheDrawnFrame) {
   r = velkaro("--data-dir " + (dir / "data").string() + " --scene showcase --screenshot " + at.string() + " --at 0.1");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::exists(at));
+}
+
+// No sound card (ALSA with an empty configuration, forced as OpenAL's only driver): one warning of
+// ours, none of the sound libraries' own lines.
+TEST_F(ProgramTest, WithoutASoundCardTheWindowRunSaysSoOnceInItsOwnWords) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: the test command starts one";
+  std::ofstream(dir / "alsa.conf") << "";
+  Result r = velkaro("--data-dir " + (dir / "data").string() + " --scene showcase", R"([{"frames": 1}])",
+                     "env -u ALSOFT_LOGLEVEL ALSOFT_DRIVERS=alsa ALSA_CONFIG_PATH=" + (dir / "alsa.conf").string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("audio: no output device opens; playing silently"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("AL lib"), std::string::npos) << r.err;
 }
 
 TEST_F(ProgramTest, AHeadlessScreenshotIsAScriptError) {

@@ -20,7 +20,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/drawable.h"
 #include "engine/render/particle_system.h"
-#include "engine/time/time.h"
+#include "engine/core/time.h"
 #include "game/menus/buttons_script.h"
 #include "game/menus/myvolume.h"
 #include "game/race/chase_camera.h"

@@ -18,7 +18,7 @@
 #include "engine/math/animation_curve.h"
 #include "engine/math/random.h"
 #include "engine/math/vector.h"
-#include "engine/time/routine.h"
+#include "engine/core/routine.h"
 #include "game/race/vehicle/vehicle_settings.h"
 
 namespace engine {

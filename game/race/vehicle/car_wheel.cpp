@@ -14,7 +14,7 @@
 #include "engine/platform/log.h"
 #include "engine/render/drawable.h"
 #include "engine/render/particle_system.h"
-#include "engine/time/time.h"
+#include "engine/core/time.h"
 #include "game/race/vehicle/car_controller.h"
 #include "game/race/vehicle/ground_materials.h"
 #include "game/race/vehicle/skidmarks_manager.h"

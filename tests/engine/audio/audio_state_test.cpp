@@ -12,7 +12,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
 #include "engine/platform/settings.h"
-#include "engine/time/time.h"
+#include "engine/core/time.h"
 #include "tests/engine/audio/audio_test_support.h"
 
 namespace engine {

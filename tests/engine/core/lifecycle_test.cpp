@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/queries.h"
-#include "engine/time/time.h"
+#include "engine/core/time.h"
 
 using namespace engine;
 
@@ -21,10 +22,11 @@ public:
   Recorder() = default;
   Recorder(const Recorder&) = default;
   int updates = 0;
+  std::string label;  // tells apart two recorders on one object: "name.label:what"
 
 protected:
   void note(const char* what) {
-    if (journal) journal->push_back(gameObject()->name() + ":" + what);
+    if (journal) journal->push_back(gameObject()->name() + (label.empty() ? "" : "." + label) + ":" + what);
   }
   void awake() override { note("awake"); }
   void onEnable() override { note("enable"); }
@@ -74,19 +76,63 @@ TEST_F(LifecycleTest, DisableEnableAndDestroyAtEndOfFrame) {
   auto* r = o->addComponent<Recorder>();
   Ref<Recorder> ref(r);
   engine.frame(0.01);
+  log.clear();
   r->setEnabled(false);
+  r->setEnabled(false);  // no change, no call
   r->setEnabled(true);
   o->setActive(false);
+  EXPECT_EQ(log, (std::vector<std::string>{"o:disable", "o:enable", "o:disable"}));
   engine.frame(0.01);
   EXPECT_EQ(r->updates, 1);  // inactive objects take no steps
   o->setActive(true);
+  EXPECT_EQ(log.back(), "o:enable");
   log.clear();
   destroy(o);
   EXPECT_TRUE(ref) << "destruction waits for the end of the frame";
   engine.frame(0.01);
   EXPECT_FALSE(ref);
   EXPECT_EQ(log, (std::vector<std::string>{"o:update", "o:late", "o:disable", "o:destroy"}));
-  EXPECT_EQ(only(std::vector<std::string>{}, "o").size(), 0u);
+}
+
+// Teardown runs the build backwards, whichever way an object goes: every disable first, then every
+// destroy, each time children before parents and an object's components last-added first.
+TEST_F(LifecycleTest, TeardownGoesChildrenFirstAndLastAddedFirst) {
+  auto build = [] {
+    GameObject* car = GameObject::create("car");
+    car->addComponent<Recorder>()->label = "body";
+    car->addComponent<Recorder>()->label = "engine";
+    GameObject* wheel = GameObject::create("wheel", car->transform());
+    wheel->addComponent<Recorder>();
+    GameObject::create("tyre", wheel->transform())->addComponent<Recorder>();
+    GameObject::create("seat", car->transform())->addComponent<Recorder>();
+    return car;
+  };
+  const std::vector<std::string> expected{
+      "seat:disable", "tyre:disable", "wheel:disable", "car.engine:disable", "car.body:disable",
+      "seat:destroy", "tyre:destroy", "wheel:destroy", "car.engine:destroy", "car.body:destroy"};
+  struct Way {
+    const char* name;
+    std::function<void(GameObject*)> teardown;
+  };
+  const Way ways[] = {
+      {"destroy at the end of the frame", [&](GameObject* car) { destroy(car); engine.frame(0.01); }},
+      {"destroyImmediate", [](GameObject* car) { destroyImmediate(car); }},
+      {"loading the next scene", [&](GameObject*) { engine.scenes().loadSceneNow(1); }},
+  };
+  engine.scenes().registerScene(0, "yard", [&](Scene&) { build(); });
+  engine.scenes().registerScene(1, "empty", [](Scene&) {});
+  for (const Way& way : ways) {
+    engine.scenes().loadSceneNow(0);
+    GameObject* car = findGameObject("car");
+    ASSERT_TRUE(car);
+    log.clear();
+    way.teardown(car);
+    std::vector<std::string> heard;
+    for (const std::string& line : log)
+      if (line.find(":disable") != std::string::npos || line.find(":destroy") != std::string::npos) heard.push_back(line);
+    EXPECT_EQ(heard, expected) << way.name;
+    EXPECT_EQ(findGameObject("car"), nullptr) << way.name;
+  }
 }
 
 TEST_F(LifecycleTest, DisabledBeforeFirstFrameStartsWhenEnabled) {

@@ -3,7 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
-#include "engine/time/time.h"
+#include "engine/core/time.h"
 
 using namespace engine;
 

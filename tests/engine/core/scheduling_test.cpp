@@ -5,9 +5,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
-#include "engine/time/routine.h"
-#include "engine/time/scheduler.h"
-#include "engine/time/time.h"
+#include "engine/core/routine.h"
+#include "engine/core/scheduler.h"
+#include "engine/core/time.h"
 
 using namespace engine;
 

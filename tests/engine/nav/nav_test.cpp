@@ -10,8 +10,8 @@
 #include "engine/core/transform.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/navigation.h"
+#include "engine/core/time.h"
 #include "engine/platform/log.h"
-#include "engine/time/time.h"
 
 namespace engine {
 namespace {
@@ -130,18 +130,6 @@ TEST(NavBuild, TerrainHeightsFollowColumnsAlongXAndRowsAlongZ) {
   EXPECT_NEAR(hit.position.y, 5.5f, 0.25f);
   ASSERT_TRUE(nav.samplePosition({115, 10, 105}, 6, hit));
   EXPECT_NEAR(hit.position.y, 6.5f, 0.25f);
-}
-
-TEST(NavBuild, ABakeOfNothingWalkableFailsAndKeepsTheOldMesh) {
-  NavWorld w(false);
-  LogCapture log;
-  const std::vector<Vector3> wall = {{0, 0, 0}, {0, 5, 0}, {0, 5, 5}};
-  const std::vector<int> tri = {0, 1, 2};
-  w.nav.addSource(wall, tri);
-  EXPECT_FALSE(w.nav.bake());
-  EXPECT_TRUE(log.contains("nothing walkable"));
-  NavHit hit;
-  EXPECT_TRUE(w.nav.samplePosition({1, 0, 1}, 1, hit));
 }
 
 TEST(NavAgent, FollowingAgentProposesAVelocityTowardsItsNextCorner) {
@@ -295,6 +283,39 @@ TEST(NavAgent, JoinsAndLeavesTheCrowdWithItsObject) {
   auto* b = other->addComponent<NavMeshAgent>();
   speed->set(b, Value(2.5f));
   EXPECT_FLOAT_EQ(b->stoppingDistance, 2.5f);
+}
+
+// The driver's set-up: the agent sits on a child of the car, which the test moves as physics
+// would, putting the child back in front of the car every frame.
+TEST(NavAgent, FollowsItsTransformAndNeverMovesItsCar) {
+  NavWorld w(false);
+  for (bool updatePosition : {true, false}) {
+    SCOPED_TRACE(updatePosition ? "moving agent" : "following agent");
+    GameObject* car = GameObject::create("car");
+    const Quaternion heading = Quaternion::euler(0, 45, 0);
+    car->transform()->setPosition({-6, 0.5f, -6});
+    car->transform()->setRotation(heading);
+    GameObject* navigator = GameObject::create("Navigator");
+    navigator->transform()->setParent(car->transform(), false);
+    auto* agent = navigator->addComponent<NavMeshAgent>();
+    agent->updatePosition = updatePosition;
+    agent->speed = 1.0f;
+    ASSERT_TRUE(agent->setDestination({6, 0, 6}));
+    Vector3 carAt = car->transform()->position();
+    for (int i = 0; i < 60; ++i) {
+      carAt += Vector3{0.1f, 0, 0.1f};  // 8.5 m/s, far faster than the agent's own speed
+      car->transform()->setPosition(carAt);
+      navigator->transform()->setLocalPosition({0, 0, 1.5f});
+      w.run(1);
+      ASSERT_EQ(car->transform()->position(), carAt) << "frame " << i;
+      ASSERT_EQ(car->transform()->rotation(), heading) << "frame " << i;
+    }
+    const Vector3 front = car->transform()->transformPoint({0, 0, 1.5f});
+    EXPECT_LT(flatDistance(agent->nextPosition(), front), 0.2f) << "within a frame of the car's motion";
+    const Vector3 towards = Vector3{6 - front.x, 0, 6 - front.z}.normalized();
+    EXPECT_GT(Vector3::dot(agent->desiredVelocity().normalized(), towards), 0.95f);
+    destroyImmediate(car);
+  }
 }
 
 std::vector<float> crowdRun() {

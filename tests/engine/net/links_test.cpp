@@ -55,6 +55,7 @@ TEST(Links, MailLinksArePercentEncodedAndSharingReachesTheCapture) {
             "mailto:feedback@velkaro.example?subject=Velkaro&body=%20");
   EXPECT_EQ(mailtoLink("a+b@x.example", "Hi & bye?", "line1\nline2 100%"),
             "mailto:a%2Bb@x.example?subject=Hi%20%26%20bye%3F&body=line1%0Aline2%20100%25");
+  EXPECT_EQ(mailtoLink("me@x.example", "Caf\xC3\xA9", "~ok-_."), "mailto:me@x.example?subject=Caf%C3%A9&body=~ok-_.");
 
   LinkCapture capture;
   EXPECT_TRUE(shareText("Velkaro", "https://store.velkaro.example/store/apps/details?id=com.velkaro.rally"));

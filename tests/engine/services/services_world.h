@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/time.h"
 #include "engine/input/input_system.h"
 #include "engine/prefs/prefs.h"
 #include "engine/services/ad_overlay.h"

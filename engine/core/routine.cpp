@@ -1,4 +1,4 @@
-#include "engine/time/routine.h"
+#include "engine/core/routine.h"
 
 #include <cmath>
 #include <exception>
@@ -6,8 +6,8 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/core/engine.h"
-#include "engine/time/scheduler.h"
-#include "engine/time/time.h"
+#include "engine/core/scheduler.h"
+#include "engine/time/time_state.h"
 
 namespace engine {
 

@@ -1,6 +1,8 @@
-// Game time: the time scale, scaled and unscaled frame time, the fixed step (0.02 s by default;
-// game code may change it while running), the frame count and the time since start.
-// Kept in integer microseconds so long runs do not drift and equal inputs give equal frames.
+// TimeState: the clock of one engine. The time scale, scaled and unscaled frame time, the fixed
+// step (0.02 s by default; game code may change it while running), the frame count and the time
+// since start. Kept in integer microseconds so long runs do not drift and equal inputs give equal
+// frames. It uses nothing of the engine: the engine owns one and drives it; game code reads it
+// through the Time facade (engine/core/time.h).
 //
 // At time scale 0 no fixed step runs and game time stands still; unscaled time goes on.
 #pragma once
@@ -54,22 +56,6 @@ private:
   int stepsThisFrame_ = 0;
   bool inFixedStep_ = false;
   double scaledRemainder_ = 0.0;  // sub-microsecond carry of scaled time
-};
-
-// Facade over the current engine's time. Registered by name as Time.timeScale, Time.time and
-// Time.frameCount.
-struct Time {
-  static float timeScale();
-  static void setTimeScale(float scale);
-  static float deltaTime();
-  static float unscaledDeltaTime();
-  static float fixedDeltaTime();
-  static void setFixedDeltaTime(float seconds);
-  static float time();
-  static float unscaledTime();
-  static float realtimeSinceStartup();
-  static float fixedTime();
-  static int frameCount();
 };
 
 }  // namespace engine

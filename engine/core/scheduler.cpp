@@ -1,4 +1,4 @@
-#include "engine/time/scheduler.h"
+#include "engine/core/scheduler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
-#include "engine/time/time.h"
+#include "engine/time/time_state.h"
 
 namespace engine {
 

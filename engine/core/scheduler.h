@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
-#include "engine/time/routine.h"
+#include "engine/core/routine.h"
 
 namespace engine {
 
