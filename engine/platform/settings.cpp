@@ -94,7 +94,7 @@ std::optional<std::string> conform(const SettingDeclaration& decl, SettingValue&
 
 void checkName(const std::string& name, const char* what) {
   VELKARO_ASSERT(!name.empty() && name.find('.') == std::string::npos,
-                std::string("setting ") + what + " '" + name + "' must be non-empty and have no '.'");
+                 std::string("setting ") + what + " '" + name + "' must be non-empty and have no '.'");
 }
 
 void warnIgnored(const std::filesystem::path& file, int line, const std::string& what) {
@@ -114,9 +114,9 @@ SettingDeclaration declaration(std::string section, std::string key, SettingValu
 
 void SettingsSchema::add(SettingDeclaration decl) {
   VELKARO_ASSERT(find(decl.dottedKey()) == nullptr,
-                "setting '" + decl.dottedKey() + "' is declared twice; give one of them another name");
+                 "setting '" + decl.dottedKey() + "' is declared twice; give one of them another name");
   VELKARO_ASSERT(inRange(decl, decl.defaultValue),
-                "default of setting '" + decl.dottedKey() + "' must lie in its range " + rangeText(decl));
+                 "default of setting '" + decl.dottedKey() + "' must lie in its range " + rangeText(decl));
   declarations_.push_back(std::move(decl));
 }
 
@@ -139,7 +139,7 @@ void SettingsSchema::declareInt(std::string section, std::string key, int64_t de
 void SettingsSchema::declareFloat(std::string section, std::string key, double defaultValue, double minimum,
                                   double maximum, std::string help) {
   VELKARO_ASSERT(std::isfinite(minimum) && std::isfinite(maximum),
-                "setting '" + section + "." + key + "' needs a finite range");
+                 "setting '" + section + "." + key + "' needs a finite range");
   SettingDeclaration decl = declaration(std::move(section), std::move(key), defaultValue, std::move(help));
   decl.minimum = minimum;
   decl.maximum = maximum;
@@ -149,7 +149,7 @@ void SettingsSchema::declareFloat(std::string section, std::string key, double d
 void SettingsSchema::declareChoice(std::string section, std::string key, std::string defaultValue,
                                    std::vector<std::string> choices, std::string help) {
   VELKARO_ASSERT(std::find(choices.begin(), choices.end(), defaultValue) != choices.end(),
-                "default '" + defaultValue + "' of setting '" + section + "." + key + "' must be one of its choices");
+                 "default '" + defaultValue + "' of setting '" + section + "." + key + "' must be one of its choices");
   SettingDeclaration decl = declaration(std::move(section), std::move(key), std::move(defaultValue), std::move(help));
   decl.choices = std::move(choices);
   add(std::move(decl));
