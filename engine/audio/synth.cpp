@@ -233,6 +233,42 @@ std::vector<float> uiClick() {
   return out;
 }
 
+std::vector<float> engineStart() {
+  Noise noise(79);
+  const int n = samplesOf(1.3);
+  constexpr double kCatch = 0.65;  // the engine fires; the starter lets go just after
+  Biquad crankNoise = Biquad::lowPass(220.0, 0.7), raspBand = Biquad::bandPass(1400.0, 0.8);
+  std::vector<float> out(static_cast<std::size_t>(n));
+  double whine = 0.0, crank = 0.0, fire = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double t = seconds(i);
+    const float w = noise.next();
+    // Starter: a geared whine, the engine turning over against compression about 9 times a second.
+    whine += kTau * (230.0 + 60.0 * std::min(t / 0.25, 1.0)) / kRate;
+    crank += 9.0 / kRate;
+    const double compression = std::exp(-(crank - std::floor(crank)) * 6.0);
+    const double starter = std::clamp(1.0 - (t - kCatch - 0.05) / 0.08, 0.0, 1.0);
+    double v = starter * (0.3 * std::sin(whine) * (0.5 + 0.5 * compression) + 1.5 * crankNoise(w) * compression);
+    // Catch: firing from a low 55 Hz, a flare to about 195 Hz, easing back towards idle.
+    if (t >= kCatch) {
+      const double u = t - kCatch, x = u / 0.18;
+      fire += kTau * (110.0 + 85.0 * x * std::exp(1.0 - x) - 55.0 * std::exp(-u / 0.03)) / kRate;
+      double tone = 0.0;
+      for (int k = 1; k <= 8; ++k) tone += std::sin(k * fire) / std::pow(k, 1.1);
+      const double cycle = fire / kTau - std::floor(fire / kTau);
+      const double rasp = raspBand(w) * std::exp(-cycle * 7.0) * 2.0;
+      const double level = std::min(1.0, u / 0.02) * std::clamp((1.3 - t) / 0.3, 0.0, 1.0);
+      v += level * (tone * 0.35 + rasp * 0.25);
+    } else {
+      raspBand(0.0f);
+    }
+    out[std::size_t(i)] = float(std::tanh(1.5 * v));
+  }
+  fadeEnds(out, 0.005, 0.05);
+  normalize(out, 0.8f);
+  return out;
+}
+
 using Maker = std::vector<float> (*)();
 
 struct Entry {
@@ -240,11 +276,12 @@ struct Entry {
   Maker make;
 };
 
-const std::array<Entry, 14>& catalogue() {
-  static const std::array<Entry, 14> entries = {{
+const std::array<Entry, 15>& catalogue() {
+  static const std::array<Entry, 15> entries = {{
       {{"engine_on", true}, [] { return engineTone({30, 0.9, 0.15, 0.25, 1800.0, 0.0, 1.6, 1}); }},
       {{"engine_off", true}, [] { return engineTone({14, 1.6, 0.35, 0.12, 700.0, 0.1, 1.2, 2}); }},
       {{"engine_idle", true}, [] { return engineTone({12, 1.3, 0.25, 0.08, 900.0, 0.35, 1.3, 3}); }},
+      {{"engine_start", false}, engineStart},
       {{"wind", true}, wind},
       {{"skid", true}, skid},
       {{"crash", false}, crash},
@@ -265,7 +302,7 @@ const std::array<Entry, 14>& catalogue() {
 
 std::span<const BuiltinClipInfo> builtinClips() {
   static const auto infos = [] {
-    std::array<BuiltinClipInfo, 14> out{};
+    std::array<BuiltinClipInfo, 15> out{};
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = synth::catalogue()[i].info;
     return out;
   }();

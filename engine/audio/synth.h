@@ -4,7 +4,7 @@
 //   loops:     engine_on, engine_off, engine_idle  harmonic engine tones, 110 Hz at pitch 1 (pitch them
 //                                                  with rpm: 0.75..1.75 gives 82..192 Hz), 2 s
 //              wind, skid, nitro, turbo, reverse_beep, music_menu (20 s, 96 bpm), music_race (15 s, 128 bpm)
-//   one-shots: crash, blowoff, gear_change, ui_click
+//   one-shots: engine_start (1.3 s: starter, catch at 0.65 s, a flare), crash, blowoff, gear_change, ui_click
 //
 // The levels are set so that, at equal volumes, the engine leads: engine layers peak near 0.9,
 // effects lower, music near 0.5.

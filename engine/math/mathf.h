@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <concepts>
 #include <limits>
 
 namespace engine::Mathf {
@@ -18,6 +19,10 @@ inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // The lower bound is tested first, so clamp(5, 10, 0) is 10.
 constexpr float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 constexpr int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// A float between bounds written as whole numbers: clamp(x, 0, 30) reads them as floats.
+template <class Lo, class Hi>
+  requires std::integral<Lo> || std::integral<Hi>
+constexpr float clamp(float v, Lo lo, Hi hi) { return clamp(v, float(lo), float(hi)); }
 constexpr float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
 
 constexpr float lerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }

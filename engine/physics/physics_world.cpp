@@ -73,7 +73,12 @@ struct QueryRay final : btCollisionWorld::RayResultCallback {
       if (exclude && cs->owner == exclude) return false;
       return (mask >> (cs->collider->gameObject()->layer() & 31)) & 1u;
     }
-    return o->getUserPointer() != exclude;
+    auto* body = static_cast<const BodyState*>(o->getUserPointer());
+    if (body == exclude) return false;
+    // A body none of whose colliders the mask takes is not walked shape by shape.
+    for (const ColliderState* cs : body->shapes)
+      if ((mask >> (cs->collider->gameObject()->layer() & 31)) & 1u) return true;
+    return false;
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {

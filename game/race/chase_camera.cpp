@@ -18,8 +18,7 @@
 
 namespace game {
 
-// Float bounds, so integer literals read as floats.
-static float clamp(float v, float lo, float hi) { return engine::Mathf::clamp(v, lo, hi); }
+using engine::Mathf::clamp;
 using engine::Mathf::lerp;
 using engine::Quaternion;
 using engine::Vector3;

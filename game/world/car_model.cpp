@@ -176,6 +176,7 @@ GameObject* buildCar(const CarModelOptions& o) {
   controller->engineClipOn = engine::builtinClip("engine_on");
   controller->engineClipOff = engine::builtinClip("engine_off");
   controller->engineClipIdle = engine::builtinClip("engine_idle");
+  controller->engineStartClip = engine::builtinClip("engine_start");
   controller->deformableMeshFilters = {t->find("Body")->gameObject()->getComponent<engine::MeshFilter>()};
 
   car->setActive(true);

@@ -5,36 +5,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/audio/audio_filter.h"
-#include "engine/audio/audio_source.h"
-#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/core/queries.h"
 #include "engine/core/registry.h"
+#include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/math/mathf.h"
-#include "engine/physics/collider.h"
-#include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/platform/log.h"
-#include "engine/prefs/prefs.h"
-#include "engine/render/drawable.h"
-#include "engine/render/particle_system.h"
-#include "engine/core/time.h"
-#include "game/menus/buttons_script.h"
-#include "game/menus/myvolume.h"
-#include "game/race/chase_camera.h"
-#include "game/race/game_controller_script.h"
-#include "game/race/level_success_script.h"
-#include "game/race/vehicle/car_damage.h"
 #include "game/race/vehicle/car_wheel.h"
 #include "game/race/vehicle/vehicle_rules.h"
-#include "game/state/saved_state.h"
 
 namespace game {
 
-// Float bounds, so integer literals read as floats.
-static float clamp(float v, float lo, float hi) { return engine::Mathf::clamp(v, lo, hi); }
+using engine::Mathf::clamp;
 using engine::Mathf::clamp01;
 using engine::Mathf::lerp;
 using engine::Quaternion;
@@ -49,16 +31,8 @@ float finiteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
 // Set-up ------------------------------------------------------------------------------------
 
 engine::Rigidbody* CarController::rigid() const { return getComponent<engine::Rigidbody>(); }
-engine::Transform* CarController::audioSourcesRoot() const { return audioRoot_.get(); }
-engine::Transform* CarController::contactParticlesRoot() const { return particleRoot_.get(); }
-
-bool CarController::isPlayer() const { return gameObject()->compareTag("Player"); }
-
-float CarController::soundVol() const {
-  auto* engine = engine::Engine::currentOrNull();
-  if (!engine || !engine->service<engine::PrefsService>()) return 0.0f;
-  return saved::soundVol().get(0.0f);
-}
+engine::Transform* CarController::audioSourcesRoot() const { return sounds_.holder(); }
+engine::Transform* CarController::contactParticlesRoot() const { return damage_.holder(); }
 
 bool CarController::automaticGears() const {
   return VehicleSettings::instance().useAutomaticGear && !semiAutomaticGear;
@@ -74,10 +48,7 @@ const std::vector<CarWheel*>& CarController::wheels() const {
 void CarController::awake() {
   const VehicleSettings& settings = VehicleSettings::instance();
   if (settings.fixedTimeStep > 0) engine::Time::setFixedDeltaTime(settings.fixedTimeStep);
-  canControl = false;
-  const int track = ButtonsScript::Levels;
-  startRoutine(startHold(track == 7 || track == 8 ? 3.0f : 2.1f));
-  invoke("control", 5);
+  hooks_.created(*this);
   if (auto* rb = rigid()) {
     rb->setMaxAngularVelocity(settings.maxAngularVelocity);
     rb->setDrag(0.05f);
@@ -97,13 +68,8 @@ void CarController::awake() {
     model(ExtraRearWheelsCollider[i], ExtraRearWheelsTransform[i]);
   orgSteerAngle = steerAngle;
 
-  auto child = [&](const char* name) {
-    auto* go = engine::GameObject::create(name, transform());
-    go->setLayer(gameObject()->layer());
-    return go->transform();
-  };
-  audioRoot_ = child("All Audio Sources");
-  particleRoot_ = child("All Contact Particles");
+  sounds_.createHolder(*this);
+  damage_.createHolder(*this);
 
   applyBehaviorType(settings.behaviorType);
 }
@@ -149,8 +115,8 @@ void CarController::applyBehaviorType(BehaviorType type) {
 
 void CarController::start() {
   if (autoGenerateGearCurves) createWheelCurves();
-  setupSounds();
-  if (useDamage) setupDamage();
+  sounds_.setUp(*this);
+  if (useDamage) damage_.setUp(*this);
   if (VehicleSettings::instance().runEngineAtAwake) KillOrStartEngine();
   if (COM)
     if (auto* rb = rigid()) rb->setCenterOfMass(transform()->inverseTransformPoint(COM->position()));
@@ -185,40 +151,12 @@ float CarController::curveAt(float wheelSpeed) const {
 
 // Race hooks --------------------------------------------------------------------------------
 
-engine::Routine CarController::startHold(float seconds) {
-  co_await engine::WaitForSeconds{seconds};
-  if (auto* rb = rigid()) rb->setIsKinematic(true);
-}
-
-void CarController::control() {
-  canControl = true;
-  GameControllerScript::time_decrement = true;
-  if (auto* rb = rigid()) rb->setIsKinematic(false);
-  LevelSuccessScript::start_varible = true;
-}
-
+void CarController::control() { hooks_.release(*this); }
 void CarController::setflag() { checkpt = false; }
 
-void CarController::ReleaseNitro() {
-  if (GameControllerScript::instance) GameControllerScript::instance->onnitroReleaseqev();
-}
+void CarController::ReleaseNitro() { hooks_.releaseNitro(); }
 
-void CarController::onTriggerEnter(engine::Collider& other) {
-  engine::GameObject* go = other.gameObject();
-  if (!go) return;
-  if (go->name() == "checkPoints") {
-    engine::destroy(go);
-    if (!checkpt) {
-      if (auto* outcome = engine::findObjectOfType<LevelSuccessScript>()) outcome->totalGetCheckPoints += 1;
-      invoke("setflag", 1);
-      checkpt = true;
-    }
-  } else if (isPlayer() && go->name() == "nitropickup") {
-    engine::destroy(go);
-    if (GameControllerScript::instance) GameControllerScript::instance->slider();
-    GameControllerScript::nitropickup = true;
-  }
-}
+void CarController::onTriggerEnter(engine::Collider& other) { hooks_.triggerEntered(*this, other); }
 
 // Inputs ------------------------------------------------------------------------------------
 
@@ -239,10 +177,7 @@ float CarController::effectiveBrake() const {
   return clamp01(brakeInput);
 }
 
-float CarController::effectiveBoost() const {
-  const float gauge = GameControllerScript::instance ? GameControllerScript::instance->nitroGauge() : 0.0f;
-  return rules::effectiveBoost(boostInput, useNOS, NoS, effectiveGas(), gauge);
-}
+float CarController::effectiveBoost() const { return hooks_.effectiveBoost(*this, effectiveGas()); }
 
 void CarController::readKeyboard() {
   const float vertical = engine::Input::getAxis("Vertical");
@@ -263,17 +198,16 @@ void CarController::update() {
   const float dt = engine::Time::deltaTime();
   if (canControl) {
     if (VehicleSettings::instance().controllerType == ControllerType::Keyboard && !AIController) readKeyboard();
-    gearbox(dt);
+    gearbox();
     clutch(dt);
   }
   turbo(dt);
-  wind();
+  sounds_.wind(*this);
   selfRighting(dt);
-  if (useDamage) repairStep(dt);
+  if (useDamage) damage_.repairStep(*this, dt);
 }
 
-void CarController::gearbox(float dt) {
-  (void)dt;
+void CarController::gearbox() {
   idleInput = rules::idleThrottle(engineRunning, engineRPM, minEngineRPM);
   const VehicleSettings& settings = VehicleSettings::instance();
   engine::Rigidbody* rb = rigid();
@@ -292,25 +226,15 @@ void CarController::gearbox(float dt) {
     else if (rules::downShiftDue(currentGear, speed, gearSpeedAt(currentGear - 1), direction))
       ChangingGear(currentGear - 1);
   }
-  if (reversingSound) {
-    if (direction == -1) {
-      const float v = soundVol();
-      reversingSound->setVolume(v <= 0 ? 0.0f : lerp(0, 1, speed / 60));
-      if (!reversingSound->isPlaying()) reversingSound->play();
-    } else if (reversingSound->isPlaying()) {
-      reversingSound->stop();
-    }
-  }
+  sounds_.reversing(*this);
 }
 
 void CarController::ChangingGear(int gear) { startRoutine(gearChange(gear)); }
 
 engine::Routine CarController::gearChange(int gear) {
   changingGear = true;
-  const VehicleSettings& settings = VehicleSettings::instance();
-  if (settings.useTelemetry) spdlog::info("Shifted to: {}", gear);
-  playRandomClip(settings.gearShiftingClips, soundVol() <= 0 ? 0.0f : settings.maxGearShiftingSoundVolume,
-                 "gear-change");
+  if (VehicleSettings::instance().useTelemetry) spdlog::info("Shifted to: {}", gear);
+  sounds_.gearChange(*this);
   co_await engine::WaitForSeconds{gearShiftingDelay};
   if (gear == -1) {
     currentGear = 0;
@@ -334,15 +258,7 @@ void CarController::turbo(float dt) {
   const float gas = effectiveGas();
   const float rpmShare = rules::ratio(engineRPM, maxEngineRPM);
   turboBoost = lerp(turboBoost, clamp(30 * std::pow(gas, 10.0f) + 30 * std::pow(rpmShare, 10.0f), 0, 30), dt * 10);
-  if (turboSound) {
-    if (turboBoost >= 25 && turboBoost < turboSound->volume() * 30 && blowSound && !blowSound->isPlaying())
-      playRandomClip(VehicleSettings::instance().blowoutClips, 1, "blow-off");
-    turboSound->setVolume(turboBoost / 30);
-  }
-}
-
-void CarController::wind() {
-  if (windSound) windSound->setVolume(rules::windVolume(speed, VehicleSettings::instance().maxWindSoundVolume, soundVol()));
+  sounds_.turbo(*this);
 }
 
 void CarController::selfRighting(float dt) {
@@ -368,7 +284,7 @@ void CarController::KillOrStartEngine() {
 engine::Routine CarController::startEngine() {
   engineStarting = true;
   engineRunning = false;
-  if (engineSoundIdle && engineClipIdle) engineSoundIdle->playOneShot(engineClipIdle, soundVol());
+  sounds_.engineStart(*this);
   co_await engine::WaitForSeconds{1};
   engineRunning = true;
   fuelInput = 1;
@@ -386,7 +302,7 @@ void CarController::fixedUpdate() {
   antiRollBars();
   slideMeasure();
   cutGas = useRevLimiter && rules::revLimiterCut(cutGas, engineRPM, maxEngineRPM);
-  nitro(dt);
+  if (useNOS) sounds_.nitro(*this, hooks_.nitroStep(*this, dt));
   steering();
   if (steeringHelper) steerHelper();
   if (tractionHelper) tractionHelperStep();
@@ -399,14 +315,8 @@ void CarController::engineStep(float dt) {
   engine::Rigidbody* rb = rigid();
   if (!rb) return;
   const Vector3 velocity = rb->velocity();
-  const bool nitroRule = isPlayer() && GameControllerScript::nitrospeed >= 1;
-  speed = finiteOr0(rules::speedFromVelocity(velocity.magnitude(), nitroRule));
-  if (nitroRule) rb->addForce(transform()->forward() * 15, engine::ForceMode::Acceleration);
-  if (isPlayer()) {
-    myvolume::soundstar = rules::engineVolumeValue(speed, maxspeed, soundVol());
-    if (GameControllerScript::instance)
-      GameControllerScript::instance->topspeed = rules::topSpeedAfter(GameControllerScript::instance->topspeed, speed);
-  }
+  const float soundVol = soundVolume();
+  hooks_.speedStep(*this, *rb, velocity, soundVol);
 
   steerAngle = rules::steeringLock(orgSteerAngle, highspeedsteerAngle, speed, highspeedsteerAngleAtspeed);
   if (SteeringWheel) {
@@ -435,8 +345,9 @@ void CarController::engineStep(float dt) {
   else if (brakeNow > 0 && forwardSpeed > 1)
     canGoReverseNow = false;
 
+  const TorqueStep step{gas, hooks_.effectiveBoost(*this, gas), soundVol, dt};
   auto drive = [&](const engine::Ref<CarWheel>& w, float share) {
-    if (w) wheelTorque(*w, share, dt);
+    if (w) wheelTorque(*w, share, step);
   };
   switch (_wheelTypeChoise) {
     case WheelType::FWD:
@@ -464,43 +375,14 @@ void CarController::engineStep(float dt) {
     for (const auto& w : ExtraRearWheelsCollider) drive(w, engineTorque);
 }
 
-void CarController::wheelTorque(CarWheel& w, float share, float dt) {
+void CarController::wheelTorque(CarWheel& w, float share, const TorqueStep& step) {
   if (!w.wheelCollider) return;
   if (TCS) share = rules::tractionControl(share, w.rpm, w.groundHit().forwardSlip, TCSStrength, engineTorque, TCSAct);
   if (speed > maxspeed || !engineRunning) share = 0;
-  const float motor = rules::wheelMotorTorque(effectiveGas(), effectiveBoost(), share, clutchInput,
+  const float motor = rules::wheelMotorTorque(step.gas, step.boost, share, clutchInput,
                                               curveAt(w.wheelRPMToSpeed * float(direction)), direction);
   w.wheelCollider->setMotorTorque(finiteOr0(motor));
-  engineSound(dt);
-}
-
-void CarController::engineSound(float dt) {
-  engine::AudioSource* layers[3] = {engineSoundOn.get(), engineSoundOff.get(), engineSoundIdle.get()};
-  if (engineRunning) {
-    for (auto* s : layers)
-      if (s && !s->isPlaying()) s->play();
-  } else {
-    bool quiet = true;
-    for (auto* s : layers)
-      if (s) {
-        s->setPitch(lerp(s->pitch(), 0, dt * 50));
-        quiet = quiet && s->pitch() <= 0.1f;
-      }
-    if (quiet) {
-      for (auto* s : layers)
-        if (s) s->stop();
-      return;
-    }
-  }
-  const float v = soundVol();
-  const float gas = effectiveGas();
-  const float pitch = rules::engineSoundPitchTarget(engineRPM, minEngineSoundPitch, maxEngineSoundPitch);
-  if (auto* s = layers[0]) s->setVolume(rules::onLayerVolume(gas, v));
-  if (auto* s = layers[1])
-    s->setVolume(rules::offLayerVolume(gas, layers[2] ? layers[2]->volume() : 0.0f, v));
-  if (auto* s = layers[2]) s->setVolume(rules::idleLayerVolume(engineRPM, maxEngineRPM, v));
-  for (auto* s : layers)
-    if (s) s->setPitch(lerp(s->pitch(), pitch, dt * 50));
+  sounds_.engineStep(*this, step.gas, step.soundVol, step.seconds);
 }
 
 void CarController::setWheelBrake(CarWheel* w, float torque) {
@@ -551,21 +433,6 @@ void CarController::slideMeasure() {
   const float s = RearRightWheelCollider ? RearRightWheelCollider->groundHit().sidewaysSlip : 0.0f;
   driftAngle = speed > 1 && driftingNow ? s : 0.0f;
   driftingNow = std::fabs(s) > 0.25f;
-}
-
-void CarController::nitro(float dt) {
-  if (!useNOS) return;
-  rules::NitroReservoir r{NoS, NoSRegenerateTime, false};
-  r = rules::nitroStep(r, effectiveBoost(), effectiveGas(), NoSConsumption, dt);
-  NoS = r.NoS;
-  NoSRegenerateTime = r.NoSRegenerateTime;
-  if (!NOSSound) return;
-  if (r.burning) {
-    if (!NOSSound->isPlaying()) NOSSound->play();
-  } else if (NOSSound->isPlaying()) {
-    NOSSound->stop();
-    playRandomClip(VehicleSettings::instance().blowoutClips, 1, "blow-off");
-  }
 }
 
 void CarController::steering() {
@@ -629,168 +496,10 @@ void CarController::yawAssist() {
   rb->setAngularVelocity(w);
 }
 
-// Sounds ------------------------------------------------------------------------------------
-
-engine::AudioSource* CarController::makeSource(const char* name, float minDistance, float maxDistance, float volume,
-                                               ClipPtr clip, bool loop, bool playNow) {
-  engine::Transform* holder = audioRoot_ ? audioRoot_.get() : transform();
-  auto* go = engine::GameObject::create(name, holder);
-  go->setLayer(gameObject()->layer());
-  go->transform()->setPositionAndRotation(transform()->position(), transform()->rotation());
-  auto* s = go->addComponent<engine::AudioSource>();
-  s->setPlayOnAwake(false);
-  s->setSpatialBlend(1);
-  s->setMinDistance(minDistance);
-  s->setMaxDistance(maxDistance);
-  s->setVolume(volume);
-  s->setClip(std::move(clip));
-  s->setLoop(loop);
-  if (playNow) s->play();
-  return s;
-}
-
-void CarController::setupSounds() {
-  const VehicleSettings& st = VehicleSettings::instance();
-  engineSoundOn = makeSource("Engine Sound On AudioSource", 5, 100, 0, engineClipOn, true, true);
-  engineSoundOff = makeSource("Engine Sound Off AudioSource", 5, 100, 0, engineClipOff, true, true);
-  engineSoundIdle = makeSource("Engine Sound Idle AudioSource", 5, 100, 0, engineClipIdle, true, true);
-  reversingSound = makeSource("Reverse Sound AudioSource", 5, 10, 0, st.reversingClip, true, false);
-  windSound = makeSource("Wind Sound AudioSource", 5, 10, 0, st.windClip, true, true);
-  brakeSound = makeSource("Brake Sound AudioSource", 5, 10, 0, st.brakeClip, true, true);
-  if (useNOS) NOSSound = makeSource("NOS Sound AudioSource", 5, 10, 1, st.NOSClip, true, false);
-  if (useNOS || useTurbo) blowSound = makeSource("NOS Blow", 3, 10, 1, nullptr, false, false);
-  if (useTurbo) {
-    turboSound = makeSource("Turbo Sound AudioSource", 0.1f, 0.5f, 0, st.turboClip, true, true);
-    auto* filter = turboSound->gameObject()->addComponent<engine::AudioHighPassFilter>();
-    filter->setCutoffFrequency(10000);
-    filter->setHighpassResonanceQ(10);
-  }
-}
-
-void CarController::playRandomClip(const std::vector<ClipPtr>& clips, float volume, const char* what) {
-  if (clips.empty()) {
-    engine::logOnce(std::string("vehicle.noClips.") + what, spdlog::level::warn,
-                    std::string("the vehicle settings hold no ") + what + " clips: nothing plays");
-    return;
-  }
-  const ClipPtr& clip = clips[std::size_t(random_.range(0, int(clips.size())))];
-  if (!clip) return;
-  if (std::string_view(what) == "blow-off" && blowSound) {
-    blowSound->setClip(clip);
-    blowSound->setVolume(volume);
-    blowSound->play();
-    return;
-  }
-  engine::AudioSource* s = makeSource("Gear Shifting AudioSource", 5, 20, volume, clip, false, true);
-  engine::destroy(s->gameObject(), clip->length() + 0.1f);
-}
-
 // Damage ------------------------------------------------------------------------------------
 
-void CarController::setupDamage() {
-  if (deformableMeshFilters.empty()) {
-    const engine::Transform* skip[] = {FrontLeftWheelTransform.get(), FrontRightWheelTransform.get(),
-                                       RearLeftWheelTransform.get(), RearRightWheelTransform.get()};
-    for (engine::MeshFilter* mf : gameObject()->getComponentsInChildren<engine::MeshFilter>(true)) {
-      bool underWheel = false;
-      for (const engine::Transform* t : skip)
-        if (t && (mf->transform() == t || mf->transform()->isChildOf(*t))) underWheel = true;
-      if (!underWheel) deformableMeshFilters.push_back(mf);
-    }
-  }
-  originalMeshData.clear();
-  for (auto& mf : deformableMeshFilters) {
-    std::vector<Vector3> vertices;
-    if (mf && mf->mesh()) vertices = mf->mesh()->vertices();
-    originalMeshData.push_back(std::move(vertices));
-  }
-  const auto& tmpl = VehicleSettings::instance().contactParticles;
-  if (!tmpl) return;
-  for (int i = 0; i < maximumContactSparkle; ++i)
-    if (auto* go = tmpl->instantiate("Contact Sparkle", particleRoot_ ? particleRoot_.get() : transform())) {
-      go->transform()->setPosition(transform()->position());
-      contactSparkeList.push_back(go->getComponent<engine::ParticleSystem>());
-    }
-}
-
 void CarController::onCollisionEnter(const engine::Collision& collision) { handleCollision(collision); }
-
-void CarController::handleCollision(const engine::Collision& collision) {
-  if (collision.contacts.empty() || collision.relativeVelocity.magnitude() < minimumCollisionForce) return;
-  const engine::ContactPoint& first = collision.contacts[0];
-  const engine::GameObject* parentObject = transform()->parent() ? transform()->parent()->gameObject() : nullptr;
-  const bool ownPart = !first.thisCollider || first.thisCollider->gameObject() != parentObject;
-  if (ownPart) playCrashSound();
-  if (useDamage) {
-    sparkles(first.point);
-    // The engine reports this side's velocity minus the other's; the dent goes the other way, into the body.
-    const HitStrength hit = measureHit(-collision.relativeVelocity, transform()->up(), first.normal);
-    if (hit.velocity.magnitude() * hit.c >= minimumCollisionForce) {
-      sleep = false;
-      localVector = transform()->inverseTransformDirection(hit.velocity) * (damageMultiplier / 50);
-      const DentParams params{damageRadius, randomizeVertices, maximumDamage};
-      for (std::size_t i = 0; i < deformableMeshFilters.size(); ++i) {
-        engine::MeshFilter* mf = deformableMeshFilters[i].get();
-        if (!mf || !mf->mesh() || i >= originalMeshData.size()) continue;
-        std::vector<Vector3> contacts;
-        for (const auto& c : collision.contacts) contacts.push_back(mf->transform()->inverseTransformPoint(c.point));
-        std::vector<Vector3> vertices = mf->mesh()->vertices();
-        dentVertices(vertices, originalMeshData[i], contacts, localVector, hit.c, params, random_);
-        mf->mesh()->setVertices(std::move(vertices));
-        mf->mesh()->recalculateBounds();
-      }
-    }
-  }
-  if (auto* cam = engine::findObjectOfType<ChaseCamera>(); cam && cam->playerCar.get() == transform())
-    cam->Collision(collision);
-}
-
-void CarController::playCrashSound() {
-  const VehicleSettings& st = VehicleSettings::instance();
-  if (st.crashClips.empty()) return;
-  const ClipPtr& clip = st.crashClips[std::size_t(random_.range(0, int(st.crashClips.size())))];
-  if (!clip) return;
-  auto* go = engine::GameObject::create("Crash Sound AudioSource", transform());
-  go->setLayer(gameObject()->layer());
-  auto* s = go->addComponent<engine::AudioSource>();
-  s->setPlayOnAwake(false);
-  s->setSpatialBlend(1);
-  s->setMinDistance(5);
-  s->setMaxDistance(20);
-  s->setLoop(false);
-  s->setClip(clip);
-  s->setVolume(soundVol() <= 0 ? 0.0f : st.maxCrashSoundVolume);
-  s->play();
-  engine::destroy(go, clip->length() + 0.1f);
-}
-
-void CarController::sparkles(Vector3 point) {
-  std::vector<bool> playing;
-  for (auto& ps : contactSparkeList) playing.push_back(ps && ps->isPlaying());
-  const int n = sparklesToStart(playing);
-  for (int i = 0; i < n; ++i) {
-    engine::ParticleSystem* ps = contactSparkeList[std::size_t(i)].get();
-    if (!ps) continue;
-    ps->transform()->setPosition(point);
-    ps->settings().emission = true;
-    ps->play();
-  }
-}
-
-void CarController::repairStep(float dt) {
-  if (sleep || !repairNow) return;
-  sleep = true;
-  for (std::size_t i = 0; i < deformableMeshFilters.size() && i < originalMeshData.size(); ++i) {
-    engine::MeshFilter* mf = deformableMeshFilters[i].get();
-    if (!mf || !mf->mesh()) continue;
-    std::vector<Vector3> vertices = mf->mesh()->vertices();
-    if (!repairVertices(vertices, originalMeshData[i], dt, minimumVertDistanceForDamagedMesh)) sleep = false;
-    mf->mesh()->setVertices(std::move(vertices));
-    mf->mesh()->recalculateNormals();
-    mf->mesh()->recalculateBounds();
-  }
-  if (sleep) repairNow = false;
-}
+void CarController::handleCollision(const engine::Collision& collision) { damage_.collision(*this, collision); }
 
 VELKARO_REGISTER(CarController) {
   r.op("control", &CarController::control);

@@ -2,9 +2,11 @@
 // (gasInput, brakeInput 0..1, steerInput -1..1, handbrakeInput, boostInput) into motor torque,
 // brake torque and steering on its CarWheels, with an engine-speed model, an automatic gearbox
 // with reverse, a clutch, a rev limiter, a turbo, traction, anti-lock and stability control,
-// steering helpers, anti-roll bars and self-righting. It also carries the race hooks (start hold
-// and release at 5 s, checkpoints, nitro pick-ups, the speed rule, top speed, engine volume),
-// dents and crash effects, and the car's sounds.
+// steering helpers, anti-roll bars and self-righting. Three parts it owns do the rest, called
+// from its steps in their order: CarRaceHooks (start hold and release at 5 s, checkpoints, nitro
+// pick-ups and reservoir, the speed rule, top speed, engine volume), CarDamage (dents, sparkles,
+// crash sound, repair) and CarSounds (the sound sources and their levels). The members stay on
+// the controller, where scenes and scripts set and read them; the parts work on them.
 //
 // Typical values: maxspeed 220 km/h, 6 gears, engineTorque 3000, brake 2500, 1000..7000 rpm,
 // steering lock 40 degrees at rest and 15 at 100 km/h. Speeds are km/h, the body's velocity units/s.
@@ -16,9 +18,11 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/math/animation_curve.h"
-#include "engine/math/random.h"
 #include "engine/math/vector.h"
 #include "engine/core/routine.h"
+#include "game/race/vehicle/car_damage.h"
+#include "game/race/vehicle/car_race_hooks.h"
+#include "game/race/vehicle/car_sounds.h"
 #include "game/race/vehicle/vehicle_settings.h"
 
 namespace engine {
@@ -130,6 +134,7 @@ public:
 
   // Sounds ----------------------------------------------------------------------------------
   ClipPtr engineClipOn, engineClipOff, engineClipIdle;
+  ClipPtr engineStartClip;  // played once as the engine starts
   engine::Ref<engine::AudioSource> engineSoundOn, engineSoundOff, engineSoundIdle, reversingSound, windSound,
       brakeSound, NOSSound, blowSound, turboSound;
   float minEngineSoundPitch = 0.75f, maxEngineSoundPitch = 1.75f;
@@ -170,45 +175,36 @@ protected:
   void onCollisionEnter(const engine::Collision& collision) override;
 
 private:
-  engine::Routine startHold(float seconds);
   engine::Routine startEngine();
   engine::Routine gearChange(int gear);
   void readKeyboard();
-  void gearbox(float frameSeconds);
+  void gearbox();
   void clutch(float frameSeconds);
   void turbo(float frameSeconds);
-  void wind();
   void selfRighting(float frameSeconds);
-  void repairStep(float frameSeconds);
   void engineStep(float stepSeconds);
-  void wheelTorque(CarWheel& wheel, float share, float stepSeconds);
-  void engineSound(float stepSeconds);
+  // What every wheel torque step of one engine step reads; it holds still from wheel to wheel.
+  struct TorqueStep {
+    float gas, boost, soundVol, seconds;
+  };
+  void wheelTorque(CarWheel& wheel, float share, const TorqueStep& step);
   void brakes();
   void antiRollBars();
   void slideMeasure();
-  void nitro(float stepSeconds);
   void steering();
   void steerHelper();
   void tractionHelperStep();
   void stabilityControl();
   void yawAssist();
-  void setupSounds();
-  void setupDamage();
-  void sparkles(engine::Vector3 point);
-  void playCrashSound();
-  void playRandomClip(const std::vector<ClipPtr>& clips, float volume, const char* what);
-  engine::AudioSource* makeSource(const char* name, float minDistance, float maxDistance, float volume,
-                                  ClipPtr clip, bool loop, bool playNow);
-  float soundVol() const;
-  bool isPlayer() const;
   const std::vector<CarWheel*>& wheels() const;
   float gearSpeedAt(int gear) const;
   float curveAt(float wheelSpeed) const;
   void setWheelBrake(CarWheel* wheel, float torque);
 
-  engine::Ref<engine::Transform> audioRoot_, particleRoot_;
+  CarRaceHooks hooks_;
+  CarDamage damage_;
+  CarSounds sounds_;
   mutable std::vector<CarWheel*> wheels_;  // this step's live wheels, reused
-  engine::Random random_{7};
 };
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "engine/core/registry.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/log.h"
 #include "engine/render/drawable.h"
@@ -24,8 +25,7 @@
 
 namespace game {
 
-// Float bounds, so integer literals read as floats.
-static float clamp(float v, float lo, float hi) { return engine::Mathf::clamp(v, lo, hi); }
+using engine::Mathf::clamp;
 using engine::Mathf::clamp01;
 using engine::Mathf::lerp;
 using engine::Vector3;
@@ -310,12 +310,11 @@ void CarWheel::placeModel(float dt) {
   const float scale = t->localScale().y;
   const float radius = wc->radius();
   const float travel = wc->suspensionDistance();
-  // The collider's probe of this step is the ray down the suspension against solid ground; a
-  // contact with another car reads as no ground, as the cars' layer is left out.
-  const int cars = VehicleSettings::instance().vehicleLayer;
-  engine::WheelHit hit;
+  // The model's own ray, which looks through triggers and cars (its own body among them).
+  const int notCars = ~VehicleSettings::instance().vehicleLayer;
+  engine::RaycastHit hit;
   const bool onGround =
-      wc->getGroundHit(hit) && hit.collider && !((1 << hit.collider->gameObject()->layer()) & cars);
+      engine::Physics::raycast(centre, -up, hit, (travel + radius) * scale, notCars, engine::QueryTriggers::Ignore);
   const Vector3 at = onGround ? hit.point + up * (radius * scale) : centre - up * (travel * scale);
   wheelRotation = std::fmod(wheelRotation + rpm * 6 * dt, 360.0f);
   wheelModel->setPositionAndRotation(

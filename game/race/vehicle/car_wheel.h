@@ -2,7 +2,8 @@
 // the collider (ground contact, steering angle, rpm, circumferential speed in km/h), lays skid
 // marks and heats the tyre (0..150), sets the grip of the surface under it (the ground-material
 // table, or the terrain's texture mix), and drives the skid sound and the surface dust. Each
-// frame it places and rolls the visible wheel model and sets the camber.
+// frame it places the visible wheel model where a ray of its own down the suspension meets solid
+// ground (triggers and cars are looked through), rolls it, and sets the camber.
 #pragma once
 
 #include <vector>

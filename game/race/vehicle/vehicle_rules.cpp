@@ -6,8 +6,7 @@
 
 namespace game::rules {
 
-// Float bounds, so integer literals read as floats.
-static float clamp(float v, float lo, float hi) { return engine::Mathf::clamp(v, lo, hi); }
+using engine::Mathf::clamp;
 using engine::Mathf::clamp01;
 using engine::Mathf::lerp;
 
@@ -137,47 +136,6 @@ float frontWheelSteer(float steerAngle, float steerInput, bool applyCounterSteer
 
 float wheelMotorTorque(float gas, float boost, float share, float clutchInput, float curveValue, int direction) {
   return gas * boost * share * (1 - clutchInput) * curveValue * float(direction);
-}
-
-float effectiveBoost(float boostInput, bool useNOS, float NoS, float gas, float nitroGauge) {
-  return (useNOS && NoS > 5 && gas >= 0.5f && nitroGauge >= 1) ? boostInput : 1.0f;
-}
-
-NitroReservoir nitroStep(NitroReservoir r, float boost, float gas, float NoSConsumption, float stepSeconds) {
-  if (boost > 1.5f && gas >= 0.8f && r.NoS > 5) {
-    r.NoS -= NoSConsumption * stepSeconds;
-    r.NoSRegenerateTime = 0;
-    r.burning = true;
-  } else {
-    if (r.NoS < 100 && r.NoSRegenerateTime > 3) r.NoS = std::fmin(100.0f, r.NoS + NoSConsumption / 1.5f * stepSeconds);
-    r.NoSRegenerateTime += stepSeconds;
-    r.burning = false;
-  }
-  return r;
-}
-
-float speedFromVelocity(float velocityMagnitude, bool nitroRule) {
-  return velocityMagnitude * (nitroRule ? 5.0f : 3.6f);
-}
-
-float engineVolumeValue(float speed, float maxspeed, float soundVol) {
-  return soundVol > 0 ? ratio(speed, maxspeed) : soundVol;
-}
-
-float topSpeedAfter(float topspeed, float speed) { return speed >= 100 ? speed : topspeed; }
-
-float engineSoundPitchTarget(float engineRPM, float minPitch, float maxPitch) {
-  return lerp(minPitch, maxPitch, engineRPM / 7000.0f);
-}
-float onLayerVolume(float gas, float soundVol) { return soundVol > 0 ? gas : soundVol; }
-float offLayerVolume(float gas, float idleVolume, float soundVol) {
-  return soundVol > 0 ? 1 - gas - idleVolume : soundVol;
-}
-float idleLayerVolume(float engineRPM, float maxEngineRPM, float soundVol) {
-  return soundVol > 0 ? lerp(1, 0, ratio(engineRPM, maxEngineRPM * 0.5f)) : soundVol;
-}
-float windVolume(float speed, float maxWindSoundVolume, float soundVol) {
-  return soundVol > 0 ? lerp(0, maxWindSoundVolume, speed / 300) : soundVol;
 }
 
 bool overturned(float rollDegrees) { return rollDegrees > 60 && rollDegrees < 300; }

@@ -1,6 +1,7 @@
 // The vehicle simulation's rules as plain functions of their inputs, so that the gearbox, clutch,
-// driving aids, nitro, sound levels and grip presets can be checked without a scene. The car,
-// wheel and camera components call these and keep the state.
+// driving aids, self-righting and grip presets can be checked without a scene. The car, wheel and
+// camera components call these and keep the state. The rules of the car's parts live beside them:
+// race hooks in car_race_hooks.h, sounds in car_sounds.h, dents in car_damage.h.
 //
 // Units: speeds in km/h unless named units/s, engine speed in rpm, torques in N m, angles in
 // degrees, times in seconds. Usual values: maxspeed 220, 6 gears, 1000..7000 rpm, engine torque
@@ -58,33 +59,6 @@ float frontWheelSteer(float steerAngle, float steerInput, bool applyCounterSteer
 
 // Motor torque of one wheel from its share (after traction control).
 float wheelMotorTorque(float gas, float boost, float share, float clutchInput, float curveValue, int direction);
-
-// Race hooks -------------------------------------------------------------------------------
-
-// The boost the simulation applies: the raw input only with a usable reservoir and a full gauge.
-float effectiveBoost(float boostInput, bool useNOS, float NoS, float gas, float nitroGauge);
-
-struct NitroReservoir {
-  float NoS = 100;
-  float NoSRegenerateTime = 0;
-  bool burning = false;  // the nitro sound should play this step
-};
-NitroReservoir nitroStep(NitroReservoir r, float boost, float gas, float NoSConsumption, float stepSeconds);
-
-// km/h from the body's speed in units/s; the nitro rule reads 5 instead of 3.6.
-float speedFromVelocity(float velocityMagnitude, bool nitroRule);
-// The engine-sound level the player car publishes.
-float engineVolumeValue(float speed, float maxspeed, float soundVol);
-// The race's top-speed reading: the latest speed at or above 100.
-float topSpeedAfter(float topspeed, float speed);
-
-// Sounds -----------------------------------------------------------------------------------
-
-float engineSoundPitchTarget(float engineRPM, float minPitch, float maxPitch);
-float onLayerVolume(float gas, float soundVol);
-float offLayerVolume(float gas, float idleVolume, float soundVol);
-float idleLayerVolume(float engineRPM, float maxEngineRPM, float soundVol);
-float windVolume(float speed, float maxWindSoundVolume, float soundVol);
 
 // Body -------------------------------------------------------------------------------------
 

@@ -15,6 +15,9 @@ TEST(MathfTest, ClampTestsTheLowerBoundFirst) {
   EXPECT_EQ(Mathf::clamp(3.0f, 0.0f, 1.0f), 1.0f);
   EXPECT_EQ(Mathf::clamp(0.25f, 0.0f, 1.0f), 0.25f);
   EXPECT_EQ(Mathf::clamp(7, -2, 4), 4);
+  // A float between whole-number bounds stays a float.
+  EXPECT_EQ(Mathf::clamp(0.25f, 0, 1), 0.25f);
+  EXPECT_EQ(Mathf::clamp(0.2f, 0, 0.15f), 0.15f);
   EXPECT_EQ(Mathf::clamp01(1.5f), 1.0f);
   EXPECT_EQ(Mathf::clamp01(-0.5f), 0.0f);
 }

@@ -1,5 +1,5 @@
 // The car in the headless yard: start hold, reverse, torque cut, self-righting, trigger hooks,
-// grip presets, dents, sparkles and sounds.
+// grip presets, dents, sparkles, sounds and the wheel models.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,8 @@
 #include "game/menus/myvolume.h"
 #include "game/race/game_controller_script.h"
 #include "game/race/level_success_script.h"
+#include "game/world/car_model.h"
+#include "game/race/vehicle/car_sounds.h"
 #include "game/race/vehicle/car_wheel.h"
 #include "game/race/vehicle/skidmarks_manager.h"
 #include "game/race/vehicle/vehicle_rules.h"
@@ -407,6 +409,94 @@ TEST_F(CarTest, ThePlayersCarRecordsItsLatestSpeedAtOrAbove100OnTheRaceControlle
   EXPECT_GE(controller->topspeed, 100);
   EXPECT_LT(controller->topspeed, 110) << "the last reading at or above 100 on the way down, not the 130";
   EXPECT_FLOAT_EQ(yard.car->effectiveBoost(), 1) << "no gauge, no boost";
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+// A thin box, top 0.1 above the runway, under one of the car's wheels.
+engine::GameObject* blockUnder(CarWheel& wheel, const char* name, bool trigger, int layer) {
+  auto* go = engine::GameObject::create(name);
+  go->setLayer(layer);
+  const Vector3 at = wheel.transform()->position();
+  go->transform()->setPosition({at.x, 0.05f, at.z});
+  go->addComponent<engine::BoxCollider>(Vector3{0.6f, 0.1f, 0.6f})->setIsTrigger(trigger);
+  return go;
+}
+
+TEST_F(CarTest, EachWheelModelSitsWhereItsOwnRayMeetsGroundThroughTriggersAndCarsAndKeepsUpAtSpeed) {
+  Yard yard;
+  yard.step(2.5f);  // standing, frozen by the start hold
+  CarController& car = *yard.car;
+  car.steerInput = 0.5f;  // not at rest, so the models are placed
+  struct Row {
+    CarWheel* wheel;
+    engine::Transform* model;
+    const char* under;
+    float groundY;
+  };
+  const Row rows[] = {
+      {car.FrontLeftWheelCollider.get(), car.FrontLeftWheelTransform.get(), "trigger", 0},
+      {car.FrontRightWheelCollider.get(), car.FrontRightWheelTransform.get(), "a block on the cars' layer", 0},
+      {car.RearLeftWheelCollider.get(), car.RearLeftWheelTransform.get(), "a solid block", 0.1f},
+      {car.RearRightWheelCollider.get(), car.RearRightWheelTransform.get(), "nothing", 0},
+  };
+  blockUnder(*rows[0].wheel, "Trigger", true, 0);
+  blockUnder(*rows[1].wheel, "Other Car", false, kVehicleLayer);
+  blockUnder(*rows[2].wheel, "Kerb", false, 0);
+  yard.step(0.04f);
+  const float radius = rows[0].wheel->wheelCollider->radius();
+  for (const Row& r : rows) EXPECT_NEAR(r.model->position().y, r.groundY + radius, 0.01f) << "over " << r.under;
+
+  // At speed the model is where the wheel is now, not where the step began (0.6 m behind at 110 km/h).
+  car.steerInput = 0;
+  yard.release();
+  car.gasInput = 1;
+  while (yard.kmh() < 110) yard.step(0.02f);
+  for (const Row& r : rows) {
+    const engine::WheelCollider& wc = *r.wheel->wheelCollider;
+    const Vector3 centre = car.transform()->inverseTransformPoint(r.wheel->transform()->transformPoint(wc.center()));
+    const Vector3 model = car.transform()->inverseTransformPoint(r.model->position());
+    EXPECT_NEAR(model.z, centre.z, 0.02f) << r.wheel->gameObject()->name();
+  }
+}
+
+TEST_F(CarTest, TheEngineStartsWithAStartSoundOfItsOwnAtTheSoundVolVolume) {
+  Yard yard;
+  saved::soundVol().set(0.5f);
+  yard.step(0.02f);  // the engine starts with the car
+  ASSERT_TRUE(yard.car->engineStarting);
+  engine::Transform* start = yard.car->audioSourcesRoot()->find("Engine Start AudioSource");
+  ASSERT_TRUE(start);
+  auto* source = start->gameObject()->getComponent<engine::AudioSource>();
+  EXPECT_EQ(source->clip()->name(), "engine_start");
+  EXPECT_FLOAT_EQ(source->volume(), 0.5f);
+  EXPECT_TRUE(source->isPlaying());
+  yard.step(1.5f);
+  EXPECT_TRUE(yard.car->engineRunning);
+  EXPECT_FALSE(yard.car->audioSourcesRoot()->find("Engine Start AudioSource")) << "gone once played";
+}
+
+TEST_F(CarTest, TheEngineSoundStepRunsOncePerDrivenWheel) {
+  VehicleSettings::instance().fixedTimeStep = 0.005f;  // a quarter of the way to the pitch target per run
+  for (const auto& [type, wheels] : {std::pair{WheelType::RWD, 2}, std::pair{WheelType::AWD, 4}}) {
+    Yard yard;
+    saved::soundVol().set(1);
+    CarController& car = *yard.car;
+    car._wheelTypeChoise = type;
+    yard.release();
+    car.KillOrStartEngine();  // off: the layers wind down
+    std::array<rules::EngineLayer, 3> layers;
+    engine::AudioSource* sources[] = {car.engineSoundOn.get(), car.engineSoundOff.get(), car.engineSoundIdle.get()};
+    for (std::size_t i = 0; i < 3; ++i) layers[i] = {true, sources[i]->volume(), sources[i]->pitch()};
+    yard.engine.frame(0.005);  // one physics step
+    const rules::EngineSoundInputs in{false, 0, car.engineRPM, car.maxEngineRPM, 0.75f, 1.75f, 1};
+    for (int i = 0; i < wheels; ++i) rules::engineSoundStep(layers, in, 0.005f);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(sources[i]->pitch(), layers[i].pitch, 1e-5f) << wheels << " wheels";
+  }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// The vehicle rules as plain functions: gearbox, clutch, aids, race hooks, sounds and grip.
+// The vehicle rules as plain functions: gearbox, clutch, aids, body and grip.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "game/race/vehicle/car_controller.h"
+#include "game/race/vehicle/car_race_hooks.h"
+#include "game/race/vehicle/car_sounds.h"
 #include "game/race/vehicle/vehicle_rules.h"
 
 namespace game::rules {
@@ -103,56 +105,6 @@ TEST(Divisors, ZeroOrNegativeDivisorsGiveZeroNotNaN) {
   const float target = engineRpmTarget(7000, 0, 80, 1, 0, 0, 1, 1);  // gearSpeed 0
   EXPECT_TRUE(std::isfinite(target));
   EXPECT_TRUE(std::isfinite(wheelTemperatureStep(10, true, 0.5f, 0)));
-}
-
-TEST(RaceHooks, BoostOnlyWithAReservoirGasAndAFullGauge) {
-  struct Row {
-    bool useNOS;
-    float NoS, gas, gauge, expected;
-  };
-  const Row rows[] = {{true, 50, 1, 1, 2.5f}, {false, 50, 1, 1, 1},  {true, 5, 1, 1, 1},
-                      {true, 50, 0.4f, 1, 1}, {true, 50, 1, 0.5f, 1}, {true, 50, 0.5f, 100, 2.5f}};
-  for (const Row& r : rows) EXPECT_FLOAT_EQ(effectiveBoost(2.5f, r.useNOS, r.NoS, r.gas, r.gauge), r.expected);
-}
-
-TEST(RaceHooks, NitroReservoirBurnsThenRefillsAfterThreeSeconds) {
-  NitroReservoir r{50, 0, false};
-  r = nitroStep(r, 2.5f, 1, 25, 1);
-  EXPECT_FLOAT_EQ(r.NoS, 25);
-  EXPECT_TRUE(r.burning);
-  for (int i = 0; i < 4; ++i) r = nitroStep(r, 1, 1, 25, 1);
-  EXPECT_FLOAT_EQ(r.NoS, 25) << "waits more than 3 s";
-  EXPECT_FLOAT_EQ(r.NoSRegenerateTime, 4);
-  r = nitroStep(r, 1, 1, 25, 1.5f);
-  EXPECT_FLOAT_EQ(r.NoS, 50);
-  EXPECT_FALSE(r.burning);
-}
-
-TEST(RaceHooks, SpeedTopSpeedAndEngineVolume) {
-  EXPECT_FLOAT_EQ(speedFromVelocity(10, false), 36);
-  EXPECT_FLOAT_EQ(speedFromVelocity(10, true), 50);
-  float top = 0;
-  for (float s : {120.0f, 80.0f}) top = topSpeedAfter(top, s);
-  EXPECT_FLOAT_EQ(top, 120) << "cruising at 120 then slowing to 80";
-  top = 0;
-  for (float s : {130.0f, 105.0f, 60.0f}) top = topSpeedAfter(top, s);
-  EXPECT_FLOAT_EQ(top, 105) << "the latest reading at or above 100, not the greatest";
-  EXPECT_FLOAT_EQ(engineVolumeValue(110, 220, 0.5f), 0.5f) << "soundstar at half of maxspeed";
-  EXPECT_FLOAT_EQ(engineVolumeValue(200, 220, 0), 0) << "SoundVol 0 silences whatever the speed";
-}
-
-TEST(Sounds, EnginePitchAndLayerVolumes) {
-  EXPECT_FLOAT_EQ(engineSoundPitchTarget(0, 0.75f, 1.75f), 0.75f);
-  EXPECT_FLOAT_EQ(engineSoundPitchTarget(7000, 0.75f, 1.75f), 1.75f);
-  EXPECT_FLOAT_EQ(engineSoundPitchTarget(9000, 0.75f, 1.75f), 1.75f) << "whatever maxEngineRPM is";
-  EXPECT_FLOAT_EQ(idleLayerVolume(0, 7000, 1), 1);
-  EXPECT_FLOAT_EQ(idleLayerVolume(3500, 7000, 1), 0);
-  EXPECT_FLOAT_EQ(idleLayerVolume(6000, 7000, 1), 0);
-  EXPECT_FLOAT_EQ(onLayerVolume(1, 1), 1);
-  EXPECT_FLOAT_EQ(offLayerVolume(1, idleLayerVolume(5000, 7000, 1), 1), 0);
-  for (float v : {onLayerVolume(1, 0), offLayerVolume(0, 0, 0), idleLayerVolume(0, 7000, 0), windVolume(200, 0.1f, 0)})
-    EXPECT_EQ(v, 0) << "SoundVol 0";
-  EXPECT_FLOAT_EQ(windVolume(150, 0.1f, 1), 0.05f);
 }
 
 TEST(Grip, FrictionPresetPerBehaviourType) {
