@@ -152,9 +152,9 @@ void addPresentationSteps(ScriptRunner& runner, Engine& engine) {
   });
 
   // "sounds": every audio source on the object and below it.
-  runner.addPrintSection("sounds", [](const json& paths, json& out) -> StepResult {
+  runner.addPrintSection("sounds", [](const json& paths, PrintJson& out) -> StepResult {
     if (!paths.is_array()) return "print section \"sounds\" takes an array of paths";
-    out = json::object();
+    out = PrintJson::object();
     for (const json& p : paths) {
       if (!p.is_string()) return "a path must be a text";
       const std::string& path = p.get_ref<const std::string&>();
@@ -163,10 +163,10 @@ void addPresentationSteps(ScriptRunner& runner, Engine& engine) {
         out[path] = nullptr;
         continue;
       }
-      json list = json::array();
+      PrintJson list = PrintJson::array();
       for (const AudioSourceState& s : describeAudioSources(*o))
-        list.push_back({{"clip", s.clip}, {"playing", s.playing}, {"volume", floatJson(s.volume)},
-                        {"pitch", floatJson(s.pitch)}});
+        list.push_back(PrintJson{{"clip", s.clip}, {"playing", s.playing}, {"volume", floatJson(s.volume)},
+                                 {"pitch", floatJson(s.pitch)}});
       out[path] = std::move(list);
     }
     return std::nullopt;

@@ -21,6 +21,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/prefs/prefs.h"
 
 namespace engine::app {
@@ -69,22 +70,31 @@ const json& pairArg(const json& j, const char* op) {
   return j;
 }
 
+// A JSON argument or written value: arrays become lists ([x, y, z] a 3-vector), {"object": path}
+// an object, any other JSON object a record of named values.
 Value toValue(const json& j) {
   if (j.is_boolean()) return Value(j.get<bool>());
   if (j.is_number_integer()) return Value(intArg(j, "an argument"));
   if (j.is_number()) return Value(floatArg(j, "an argument"));
   if (j.is_string()) return Value(j.get<std::string>());
+  if (j.is_null()) return Value();
+  if (j.is_array()) {
+    ValueList list;
+    for (const json& item : j) list.push_back(toValue(item));
+    return list;
+  }
   if (j.is_object() && j.size() == 1 && j.contains("object")) {
     const std::string& path = textArg(j["object"], "an object argument");
     GameObject* o = resolveScriptPath(path);
     if (!o) fail("no object at '" + path + "'");
     return Value(static_cast<Object*>(o));
   }
-  if (j.is_null()) return Value();
-  fail("unsupported argument " + describe(j));
+  ValueRecord record;
+  for (auto& [name, item] : j.items()) record.push_back({name, toValue(item)});
+  return record;
 }
 
-json toJson(const Value& v) {
+PrintJson toJson(const Value& v) {
   switch (v.type()) {
     case ValueType::None: return nullptr;
     case ValueType::Bool: return v.asBool();
@@ -93,13 +103,23 @@ json toJson(const Value& v) {
     case ValueType::Text: return v.asText();
     case ValueType::Object: {
       Object* o = v.asObject();
-      return o ? json(o->name()) : json(nullptr);
+      return o ? PrintJson(objectPath(*o)) : PrintJson(nullptr);
+    }
+    case ValueType::List: {
+      PrintJson list = PrintJson::array();
+      for (const Value& item : v.asList()) list.push_back(toJson(item));
+      return list;
+    }
+    case ValueType::Record: {
+      PrintJson record = PrintJson::object();
+      for (const NamedValue& named : v.asRecord()) record[named.name] = toJson(named.value);
+      return record;
     }
   }
   return nullptr;
 }
 
-json vectorJson(Vector3 v) { return json::array({floatJson(v.x), floatJson(v.y), floatJson(v.z)}); }
+PrintJson vectorJson(Vector3 v) { return toJson(ValueTraits<Vector3>::toValue(v)); }
 
 const FieldInfo& findField(const std::string& name, const ClassInfo** owner) {
   std::string_view cls, member;
@@ -112,13 +132,23 @@ const FieldInfo& findField(const std::string& name, const ClassInfo** owner) {
 
 }  // namespace
 
-json floatJson(float value) {
+PrintJson floatJson(float value) {
   if (!std::isfinite(value)) return nullptr;
   char buf[32];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
   double shortest = 0;
   std::from_chars(buf, end, shortest);
   return shortest;
+}
+
+std::string objectPath(const Object& object) {
+  const GameObject* go = dynamic_cast<const GameObject*>(&object);
+  if (!go)
+    if (auto* c = dynamic_cast<const Component*>(&object)) go = c->gameObject();
+  if (!go) return object.name();
+  std::string path = go->name();
+  for (Transform* t = go->transform()->parent(); t; t = t->parent()) path = t->gameObject()->name() + "/" + path;
+  return path;
 }
 
 GameObject* resolveScriptPath(std::string_view path) {
@@ -158,14 +188,12 @@ struct ScriptRunner::Impl {
     const FieldInfo& f = findField(name, &owner);
     if (!f.writable) fail("'" + name + "' is read-only");
     Value v = toValue(p[1]);
-    bool fits = v.type() == f.type || (f.type == ValueType::Float && v.type() == ValueType::Int);
-    if (!fits) fail("'" + name + "' holds " + std::string(valueTypeName(f.type)) + ", not " + describe(p[1]));
     Object* target = nullptr;
     if (!f.processWide) {
       target = firstComponentOfClass(*owner);
       if (!target) fail("no " + owner->name + " in the scene");
     }
-    f.set(target, v);
+    if (!f.set(target, v)) fail("'" + name + "' takes " + f.expected + ", not " + describe(p[1]));
   }
 
   void loadScene(const json& arg) {
@@ -185,11 +213,14 @@ struct ScriptRunner::Impl {
   void call(const json& step) {
     const std::string& name = textArg(step["call"], "call");
     json args = json::array();
+    bool printResult = false;
     for (auto& [k, v] : step.items()) {
       if (k == "args")
         args = v;
+      else if (k == "print" && v.is_boolean())
+        printResult = v.get<bool>();
       else if (k != "call")
-        fail("a call step takes only \"call\" and \"args\", not \"" + k + "\"");
+        fail("a call step takes only \"call\", \"args\" and \"print\": true/false, not \"" + k + "\"");
     }
     if (!args.is_array()) fail("args must be an array");
     std::string_view cls, member;
@@ -207,6 +238,7 @@ struct ScriptRunner::Impl {
     }
     CallResult r = callOperation(name, target, values);
     if (!r.ok) fail(name + ": " + r.error);
+    if (printResult) writeLine(PrintJson{{"step", stepNumber}, {"result", toJson(r.result)}});
   }
 
   int framesOfRun(const json& arg) const {
@@ -222,30 +254,30 @@ struct ScriptRunner::Impl {
     return *frames;
   }
 
-  json printValues(const json& names) {
-    json out = json::object();
+  PrintJson printValues(const json& names) {
+    PrintJson out = PrintJson::object();
     for (const json& n : names) {
       const std::string& name = textArg(n, "a value's name");
       const ClassInfo* owner = nullptr;
       const FieldInfo& f = findField(name, &owner);
       Object* target = nullptr;
       if (!f.processWide) target = firstComponentOfClass(*owner);
-      out[name] = (f.processWide || target) ? toJson(f.get(target)) : json(nullptr);
+      out[name] = (f.processWide || target) ? toJson(f.get(target)) : PrintJson(nullptr);
     }
     return out;
   }
 
-  json printPrefs(const json& keys) {
-    json out = json::object();
+  PrintJson printPrefs(const json& keys) {
+    PrintJson out = PrintJson::object();
     auto entries = Prefs::store().entries();
     for (const json& k : keys) {
       const std::string& key = textArg(k, "a key");
-      json v = nullptr;
+      PrintJson v = nullptr;
       for (const PrefEntry& e : entries)
         if (e.key == key) {
-          v = e.type == PrefType::Int ? json(e.intValue)
+          v = e.type == PrefType::Int ? PrintJson(e.intValue)
               : e.type == PrefType::Float ? floatJson(e.floatValue)
-                                          : json(e.textValue);
+                                          : PrintJson(e.textValue);
           break;
         }
       out[key] = v;
@@ -254,58 +286,86 @@ struct ScriptRunner::Impl {
   }
 
   template <class F>
-  json printObjects(const json& paths, F&& describeObject) {
-    json out = json::object();
+  PrintJson printObjects(const json& paths, F&& describeObject) {
+    PrintJson out = PrintJson::object();
     for (const json& p : paths) {
       const std::string& path = textArg(p, "a path");
       GameObject* o = resolveScriptPath(path);
-      out[path] = o ? describeObject(*o) : json(nullptr);
+      out[path] = o ? describeObject(*o) : PrintJson(nullptr);
     }
     return out;
   }
 
+  PrintJson printSection(const std::string& section, const json& arg) {
+    if (section == "scene")
+      return PrintJson{{"index", engine.scenes().activeBuildIndex()}, {"name", engine.scenes().activeName()}};
+    if (auto it = prints.find(section); it != prints.end()) {
+      PrintJson sectionOut;
+      if (auto error = it->second(arg, sectionOut)) fail(*error);
+      return sectionOut;
+    }
+    if (!arg.is_array()) fail("print section \"" + section + "\" takes an array");
+    if (section == "prefs") return printPrefs(arg);
+    if (section == "values") return printValues(arg);
+    if (section == "active")
+      return printObjects(arg, [](GameObject& o) { return PrintJson(o.activeInHierarchy()); });
+    if (section == "text") {
+      const ClassInfo* text = registry().findClass("Text");
+      const FieldInfo* field = registry().findField("Text.text");
+      return printObjects(arg, [&](GameObject& o) -> PrintJson {
+        Object* t = text && field ? memberTarget(&o, *text) : nullptr;
+        return t ? toJson(field->get(t)) : PrintJson(nullptr);
+      });
+    }
+    // poses
+    return printObjects(arg, [](GameObject& o) {
+      Transform* t = o.transform();
+      return PrintJson{{"position", vectorJson(t->position())},
+                       {"euler", vectorJson(t->eulerAngles())},
+                       {"up", vectorJson(t->up())}};
+    });
+  }
+
+  // The sections come out in one order whatever the script's order: the built-in ones as
+  // documented, then the ones a presentation layer added.
   void print(const json& what) {
     if (!what.is_object()) fail("print takes an object of sections");
-    nlohmann::ordered_json line = nlohmann::ordered_json::object();
-    line["step"] = stepNumber;
-    for (auto& [section, arg] : what.items()) {
-      if (section == "scene") {
-        line["scene"] = json{{"index", engine.scenes().activeBuildIndex()}, {"name", engine.scenes().activeName()}};
-        continue;
-      }
-      if (auto it = prints.find(section); it != prints.end()) {
-        json sectionOut;
-        if (auto error = it->second(arg, sectionOut)) fail(*error);
-        line[section] = std::move(sectionOut);
-        continue;
-      }
-      if (!arg.is_array()) fail("print section \"" + section + "\" takes an array");
-      if (section == "prefs") {
-        line["prefs"] = printPrefs(arg);
-      } else if (section == "values") {
-        line["values"] = printValues(arg);
-      } else if (section == "active") {
-        line["active"] = printObjects(arg, [](GameObject& o) { return json(o.activeInHierarchy()); });
-      } else if (section == "text") {
-        const ClassInfo* text = registry().findClass("Text");
-        const FieldInfo* field = registry().findField("Text.text");
-        line["text"] = printObjects(arg, [&](GameObject& o) -> json {
-          Object* t = text && field ? memberTarget(&o, *text) : nullptr;
-          return t ? toJson(field->get(t)) : json(nullptr);
-        });
-      } else if (section == "poses") {
-        line["poses"] = printObjects(arg, [](GameObject& o) {
-          Transform* t = o.transform();
-          return json{{"position", vectorJson(t->position())},
-                      {"euler", vectorJson(t->eulerAngles())},
-                      {"up", vectorJson(t->up())}};
-        });
-      } else {
+    static constexpr std::string_view kOrder[] = {"prefs", "values", "active", "text", "poses", "sounds", "scene"};
+    auto documented = [](std::string_view section) {
+      return std::find(std::begin(kOrder), std::end(kOrder), section) != std::end(kOrder);
+    };
+    for (auto& [section, arg] : what.items())
+      if (!prints.contains(section) && (!documented(section) || section == "sounds"))
         fail("unknown print section \"" + section + "\"");
-      }
-    }
+    PrintJson line = PrintJson::object();
+    line["step"] = stepNumber;
+    for (std::string_view section : kOrder)
+      if (auto it = what.find(std::string(section)); it != what.end()) line[it.key()] = printSection(it.key(), *it);
+    for (auto& [section, arg] : what.items())
+      if (!documented(section)) line[section] = printSection(section, arg);
+    writeLine(line);
+  }
+
+  void writeLine(const PrintJson& line) {
     out << line.dump() << '\n';
     out.flush();
+  }
+
+  // The object (a path or a tag) at a world position and Euler rotation; its body moves with it
+  // and comes to rest.
+  void place(const json& arg) {
+    if (!arg.is_array() || arg.size() != 3) fail("place takes [path, [x, y, z], [ex, ey, ez]]");
+    const std::string& path = textArg(arg[0], "the object");
+    Vector3 position, euler;
+    if (!ValueTraits<Vector3>::fromValue(toValue(arg[1]), position)) fail("the position must be [x, y, z]");
+    if (!ValueTraits<Vector3>::fromValue(toValue(arg[2]), euler)) fail("the rotation must be [ex, ey, ez], degrees");
+    GameObject* o = resolveScriptPath(path);
+    if (!o) fail("no object at '" + path + "'");
+    o->transform()->setPositionAndRotation(position, Quaternion::euler(euler));
+    if (auto* body = o->getComponent<Rigidbody>()) {
+      body->setVelocity({});
+      body->setAngularVelocity({});
+    }
   }
 
   void runStep(const json& step) {
@@ -318,6 +378,7 @@ struct ScriptRunner::Impl {
     if (op == "set_int" || op == "set_float" || op == "set_text") return setPref(arg, op.c_str());
     if (op == "set") return setValue(arg);
     if (op == "load_scene") return loadScene(arg);
+    if (op == "place") return place(arg);
     if (op == "run") return host.runFrames(framesOfRun(arg));
     if (op == "frames") {
       int n = intArg(arg, "frames");

@@ -3,13 +3,17 @@
 // print what a player or a peer would see as one JSON line on stdout. The same runner drives the
 // end-to-end tests and the benchmarks. Steps are numbered from 1 in messages and prints.
 //
-//   [{"set_int": ["coins", 5000]}, {"load_scene": "menu"}, {"run": 2.5},
-//    {"call": "ButtonsScript.LoadLevl", "args": [1]}, {"print": {"prefs": ["coins"], "scene": true}}]
+//   [{"set_int": ["coins", 5000]}, {"load_scene": "testyard"}, {"set": ["CarController.totalGears", 4]},
+//    {"place": ["Player", [0, 0.5, 40], [0, 90, 0]]}, {"run": 2.5},
+//    {"call": "TerrainSurface.GetTextureMix", "args": [[60, 0, 120]], "print": true},
+//    {"print": {"prefs": ["coins"], "values": ["CarController.currentGear"], "scene": true}}]
 //
-// A script error (bad JSON, unknown operation, class, operation or value, a step's path that names
-// no object, wrong argument types, numbers out of range) stops the run with the step number and
-// the reason. Scripts are read from a regular file or standard input, 64 MiB at most, and nest
-// arrays and objects 100 levels deep at most.
+// Values print and are written as JSON: [x, y, z] for a vector, a path for an object, a record as a
+// JSON object (docs/automation.md). A script error (bad JSON, unknown operation, class, operation or
+// value, a step's path that names no object, wrong argument types, a value that does not fit, a
+// number out of range) stops the run with the step number and the reason. Scripts are read from a
+// regular file or standard input, 64 MiB at most, and nest arrays and objects 100 levels deep at
+// most.
 #pragma once
 
 #include <cstddef>
@@ -25,9 +29,13 @@
 namespace engine {
 class Engine;
 class GameObject;
+class Object;
 }  // namespace engine
 
 namespace engine::app {
+
+// Printed lines keep their keys in the order they are written.
+using PrintJson = nlohmann::ordered_json;
 
 // What the runner around the script provides: frames at its frame time.
 class ScriptHost {
@@ -70,7 +78,7 @@ public:
   using StepHandler = std::function<std::optional<std::string>(const nlohmann::json& argument)>;
   void addStep(std::string name, StepHandler handler);
   // Extra print sections ("sounds"): the handler turns the section's argument into its JSON.
-  using PrintHandler = std::function<std::optional<std::string>(const nlohmann::json& argument, nlohmann::json& out)>;
+  using PrintHandler = std::function<std::optional<std::string>(const nlohmann::json& argument, PrintJson& out)>;
   void addPrintSection(std::string name, PrintHandler handler);
   ScriptHost& host();
 
@@ -84,6 +92,9 @@ private:
 GameObject* resolveScriptPath(std::string_view path);
 
 // A float as the shortest decimal that reads back as the same float (0.1f prints 0.1).
-nlohmann::json floatJson(float value);
+PrintJson floatJson(float value);
+
+// How a printed object is named: the path of its object from the scene root ("Car/Wheel FL").
+std::string objectPath(const Object& object);
 
 }  // namespace engine::app

@@ -15,9 +15,17 @@ std::string_view valueTypeName(ValueType type) {
     case ValueType::Float: return "a number";
     case ValueType::Text: return "a text";
     case ValueType::Object: return "an object";
+    case ValueType::List: return "a list";
+    case ValueType::Record: return "a record";
   }
   return "?";
 }
+
+Value::Value(const Value&) = default;
+Value::Value(Value&&) noexcept = default;
+Value& Value::operator=(const Value&) = default;
+Value& Value::operator=(Value&&) noexcept = default;
+Value::~Value() = default;
 
 Registry& registry() {
   static Registry table;

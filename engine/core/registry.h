@@ -1,16 +1,21 @@
 // The registry of names: operations callable by name (delayed calls, button bindings in scene data,
-// automation scripts) and values readable and writable by name ("GameControllerScript.timeLeft").
+// automation scripts) and values readable and writable by name ("Time.timeScale", "Slider.value").
 //
-// Each class registers itself next to its definition, one line per operation or field:
+// Each class registers itself next to its definition, one line per member or operation:
 //
-//   VELKARO_REGISTER(ButtonsScript) {
-//     r.value("Levels", &ButtonsScript::Levels);        // a process-wide (class-wide) value
-//     r.field("controlmode", &ButtonsScript::controlmode);  // a field of each component
-//     r.op("LoadLevl", &ButtonsScript::LoadLevl);      // an operation; args: int, float, bool, text, object
+//   VELKARO_REGISTER(Slider) {
+//     r.field("value", &Slider::value);         // a member of each component
+//     r.op("SetValue", &Slider::setValue);      // an operation
+//   }
+//   VELKARO_REGISTER(Time) {
+//     r.value("timeScale", &Time::timeScale, &Time::setTimeScale);  // a process-wide value
 //   }
 //
-// A field or operation of a component class acts on one component: the caller picks it (a
-// binding's target), or scripts take the first active component of the class.
+// Members, arguments and results of any type with ValueTraits (value.h) pass by name: numbers,
+// flags, texts, objects, vectors, rotations, lists, curves, assets, records. A member whose type is
+// read-only by name (a template) registers read-only. A field or operation of a component class acts
+// on one component: the caller picks it (a binding's target), or scripts take the first active
+// component of the class.
 #pragma once
 
 #include <functional>
@@ -20,45 +25,17 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
+#include "engine/core/value.h"
 
 namespace engine {
-
-enum class ValueType { None, Bool, Int, Float, Text, Object };
-std::string_view valueTypeName(ValueType type);
-
-// A value passed by name: nothing, a flag, a 32-bit int, a float, a text or an object reference.
-class Value {
-public:
-  Value() = default;
-  Value(bool b) : v_(b) {}
-  Value(int i) : v_(i) {}
-  Value(float f) : v_(f) {}
-  Value(double d) : v_(float(d)) {}
-  Value(const char* s) : v_(std::string(s)) {}
-  Value(std::string s) : v_(std::move(s)) {}
-  Value(std::string_view s) : v_(std::string(s)) {}
-  Value(Ref<Object> o) : v_(o) {}
-  Value(Object* o) : v_(Ref<Object>(o)) {}
-
-  ValueType type() const { return ValueType(v_.index()); }
-  bool isNone() const { return v_.index() == 0; }
-  bool asBool() const { return std::get<bool>(v_); }
-  int asInt() const { return std::get<int>(v_); }
-  float asFloat() const { return type() == ValueType::Int ? float(std::get<int>(v_)) : std::get<float>(v_); }
-  const std::string& asText() const { return std::get<std::string>(v_); }
-  Object* asObject() const { return std::get<Ref<Object>>(v_).get(); }
-
-private:
-  std::variant<std::monostate, bool, int, float, std::string, Ref<Object>> v_;
-};
 
 struct CallResult {
   bool ok = true;
@@ -74,10 +51,12 @@ struct OperationInfo {
 
 struct FieldInfo {
   ValueType type = ValueType::None;
+  std::string expected;      // what a write takes ("[x, y, z]")
   bool processWide = false;  // a class-wide value, not a field of each component
   bool writable = true;
   std::function<Value(const Object* self)> get;
-  std::function<void(Object* self, const Value&)> set;
+  // False when the value does not fit (see `expected`); unset when read-only.
+  std::function<bool(Object* self, const Value&)> set;
 };
 
 struct ClassInfo {
@@ -120,109 +99,61 @@ CallResult callOperation(std::string_view qualified, Object* target, std::span<c
 
 namespace detail {
 
-template <class T> struct ArgTraits;
-template <> struct ArgTraits<int> {
-  static constexpr ValueType type = ValueType::Int;
-  static bool accepts(const Value& v) { return v.type() == ValueType::Int; }
-  static int get(const Value& v) { return v.asInt(); }
-};
-template <> struct ArgTraits<float> {
-  static constexpr ValueType type = ValueType::Float;
-  static bool accepts(const Value& v) { return v.type() == ValueType::Float || v.type() == ValueType::Int; }
-  static float get(const Value& v) { return v.asFloat(); }
-};
-template <> struct ArgTraits<bool> {
-  static constexpr ValueType type = ValueType::Bool;
-  static bool accepts(const Value& v) { return v.type() == ValueType::Bool; }
-  static bool get(const Value& v) { return v.asBool(); }
-};
-template <> struct ArgTraits<std::string> {
-  static constexpr ValueType type = ValueType::Text;
-  static bool accepts(const Value& v) { return v.type() == ValueType::Text; }
-  static std::string get(const Value& v) { return v.asText(); }
-};
-template <> struct ArgTraits<std::string_view> : ArgTraits<std::string> {
-  static std::string_view get(const Value& v) { return v.asText(); }
-};
-
-// An object reference converts to the parameter's type: the object itself, or the first component
-// of that type on it.
-template <class T>
-T* objectAs(Object* o) {
-  if (!o) return nullptr;
-  if (auto* t = dynamic_cast<T*>(o)) return t;
-  if constexpr (std::is_base_of_v<Component, T>) {
-    if (auto* go = dynamic_cast<GameObject*>(o)) return go->getComponent<T>();
-    if (auto* c = dynamic_cast<Component*>(o)) return c->gameObject()->getComponent<T>();
-  }
-  if constexpr (std::is_same_v<T, GameObject>) {
-    if (auto* c = dynamic_cast<Component*>(o)) return c->gameObject();
-  }
-  return nullptr;
-}
-template <class T>
-  requires std::is_base_of_v<Object, T>
-struct ArgTraits<T*> {
-  static constexpr ValueType type = ValueType::Object;
-  static bool accepts(const Value& v) { return v.type() == ValueType::Object; }
-  static T* get(const Value& v) { return objectAs<T>(v.asObject()); }
-};
-template <class T>
-struct ArgTraits<Ref<T>> : ArgTraits<T*> {
-  static Ref<T> get(const Value& v) { return Ref<T>(objectAs<T>(v.asObject())); }
-};
-
 template <class T> using Bare = std::remove_cvref_t<T>;
 
-template <class R>
-Value toValue(R&& r) {
-  using B = Bare<R>;
-  if constexpr (std::is_same_v<B, int> || std::is_same_v<B, float> || std::is_same_v<B, bool> ||
-                std::is_same_v<B, std::string>)
-    return Value(std::forward<R>(r));
-  else if constexpr (std::is_same_v<B, double>)
-    return Value(float(r));
-  else if constexpr (std::is_pointer_v<B>)
-    return Value(static_cast<Object*>(r));
-  else
-    return Value(Ref<Object>(r.get()));
-}
-
-template <class... A, std::size_t... I>
-std::optional<std::string> checkArgs(std::span<const Value> args, std::index_sequence<I...>) {
-  if (args.size() != sizeof...(A))
-    return "takes " + std::to_string(sizeof...(A)) + " argument(s), got " + std::to_string(args.size());
-  std::optional<std::string> error;
-  ((error || ArgTraits<Bare<A>>::accepts(args[I]) ||
-    (error = "argument " + std::to_string(I + 1) + " must be " +
-             std::string(valueTypeName(ArgTraits<Bare<A>>::type)), false)),
-   ...);
-  return error;
-}
-
+// Converts every argument (the error names the first that does not fit), then calls.
 template <class... A, class F, std::size_t... I>
-CallResult invokeIndexed(F& f, std::span<const Value> args, std::index_sequence<I...> seq) {
-  if (auto error = checkArgs<A...>(args, seq)) return {false, *error, {}};
-  using R = decltype(f(ArgTraits<Bare<A>>::get(args[I])...));
+CallResult invokeIndexed(F& f, std::span<const Value> args, std::index_sequence<I...>) {
+  if (args.size() != sizeof...(A))
+    return {false, "takes " + std::to_string(sizeof...(A)) + " argument(s), got " + std::to_string(args.size()), {}};
+  std::tuple<Bare<A>...> converted;
+  std::string error;
+  ((error.empty() && !ValueTraits<Bare<A>>::fromValue(args[I], std::get<I>(converted)) &&
+    (error = "argument " + std::to_string(I + 1) + " must be " + ValueTraits<Bare<A>>::expected(), true)),
+   ...);
+  if (!error.empty()) return {false, error, {}};
+  using R = decltype(f(std::get<I>(converted)...));
   if constexpr (std::is_void_v<R>) {
-    f(ArgTraits<Bare<A>>::get(args[I])...);
+    f(std::get<I>(converted)...);
     return {};
   } else {
-    return {true, {}, toValue(f(ArgTraits<Bare<A>>::get(args[I])...))};
+    return {true, {}, ValueTraits<Bare<R>>::toValue(f(std::get<I>(converted)...))};
   }
 }
 
 template <class... A, class F>
-CallResult invokeWith(F&& f, std::span<const Value> args) {
-  return invokeIndexed<A...>(f, args, std::index_sequence_for<A...>{});
+OperationInfo operation(bool classWide, F f) {
+  OperationInfo o;
+  o.params = {ValueTraits<Bare<A>>::type...};
+  o.classWide = classWide;
+  o.call = [f](Object* self, std::span<const Value> args) {
+    auto bound = [&](auto&&... a) { return f(self, std::forward<decltype(a)>(a)...); };
+    return invokeIndexed<A...>(bound, args, std::index_sequence_for<A...>{});
+  };
+  return o;
 }
 
-template <class T> struct FieldTraits : ArgTraits<T> {
-  static Value read(const T& t) { return toValue(t); }
-  static void write(T& t, const Value& v) { t = ArgTraits<T>::get(v); }
-};
+// A member read through `at(self)`, a reference to where it lives.
+template <class T, class At>
+FieldInfo fieldAt(bool processWide, At at) {
+  FieldInfo f;
+  f.type = ValueTraits<T>::type;
+  f.expected = ValueTraits<T>::expected();
+  f.processWide = processWide;
+  f.get = [at](const Object* self) { return ValueTraits<T>::toValue(at(const_cast<Object*>(self))); };
+  if constexpr (Writable<T>)
+    f.set = [at](Object* self, const Value& v) { return ValueTraits<T>::fromValue(v, at(self)); };
+  f.writable = bool(f.set);
+  return f;
+}
 
 }  // namespace detail
+
+// A process-wide value held in a variable (a class-wide member).
+template <class T>
+FieldInfo processWideField(T* variable) {
+  return detail::fieldAt<T>(true, [variable](Object*) -> T& { return *variable; });
+}
 
 template <class C>
 class ClassRegistrar {
@@ -232,72 +163,74 @@ public:
   // A process-wide value held in a class-wide member.
   template <class T>
   ClassRegistrar& value(std::string_view name, T* variable) {
-    FieldInfo f;
-    f.type = detail::ArgTraits<T>::type;
-    f.processWide = true;
-    f.get = [variable](const Object*) { return detail::FieldTraits<T>::read(*variable); };
-    f.set = [variable](Object*, const Value& v) { detail::FieldTraits<T>::write(*variable, v); };
-    info_.fields.insert_or_assign(std::string(name), std::move(f));
-    return *this;
+    return add(name, processWideField(variable));
   }
-  // A process-wide value behind a getter and a setter (pass nullptr for read-only).
+  // A member of the class's single instance (C::instance(), a settings asset).
+  template <class T>
+    requires requires { { C::instance() } -> std::same_as<C&>; }
+  ClassRegistrar& value(std::string_view name, T C::*member) {
+    return add(name, detail::fieldAt<T>(true, [member](Object*) -> T& { return C::instance().*member; }));
+  }
+  // A process-wide value behind a getter and a setter (or a getter alone: read-only).
   template <class T>
   ClassRegistrar& value(std::string_view name, T (*getter)()) {
-    value(name, getter, static_cast<void (*)(T)>(nullptr));
-    return *this;
+    FieldInfo f;
+    f.type = ValueTraits<T>::type;
+    f.expected = ValueTraits<T>::expected();
+    f.processWide = true;
+    f.writable = false;
+    f.get = [getter](const Object*) { return ValueTraits<T>::toValue(getter()); };
+    return add(name, std::move(f));
   }
   template <class T>
   ClassRegistrar& value(std::string_view name, T (*getter)(), void (*setter)(T)) {
-    FieldInfo f;
-    f.type = detail::ArgTraits<T>::type;
-    f.processWide = true;
-    f.writable = setter != nullptr;
-    f.get = [getter](const Object*) { return detail::toValue(getter()); };
-    f.set = [setter](Object*, const Value& v) { setter(detail::ArgTraits<T>::get(v)); };
-    info_.fields.insert_or_assign(std::string(name), std::move(f));
+    value(name, getter);
+    FieldInfo& f = info_.fields.at(std::string(name));
+    f.writable = true;
+    f.set = [setter](Object*, const Value& v) {
+      T t{};
+      if (!ValueTraits<T>::fromValue(v, t)) return false;
+      setter(t);
+      return true;
+    };
     return *this;
   }
   // A field of each component of the class.
   template <class T>
   ClassRegistrar& field(std::string_view name, T C::*member) {
-    static_assert(std::is_base_of_v<Object, C>, "field(): only objects have per-object fields");
-    FieldInfo f;
-    f.type = detail::ArgTraits<T>::type;
-    f.get = [member](const Object* self) {
-      return detail::FieldTraits<T>::read(static_cast<const C*>(self)->*member);
-    };
-    f.set = [member](Object* self, const Value& v) {
-      detail::FieldTraits<T>::write(static_cast<C*>(self)->*member, v);
-    };
-    info_.fields.insert_or_assign(std::string(name), std::move(f));
-    return *this;
+    static_assert(std::is_base_of_v<Object, C>, "field(): only objects have per-object fields; "
+                                                "a settings asset registers value() with C::instance()");
+    return add(name,
+               detail::fieldAt<T>(false, [member](Object* self) -> T& { return static_cast<C*>(self)->*member; }));
   }
   template <class R, class... A>
   ClassRegistrar& op(std::string_view name, R (C::*method)(A...)) {
-    OperationInfo o;
-    o.params = {detail::ArgTraits<detail::Bare<A>>::type...};
-    o.call = [method](Object* self, std::span<const Value> args) {
-      C* c = static_cast<C*>(self);
-      return detail::invokeWith<A...>(
-          [c, method](auto&&... a) { return (c->*method)(std::forward<decltype(a)>(a)...); }, args);
-    };
-    info_.operations.insert_or_assign(std::string(name), std::move(o));
-    return *this;
+    return addOp(name, detail::operation<A...>(false, [method](Object* self, auto&&... a) {
+                   return (static_cast<C*>(self)->*method)(std::forward<decltype(a)>(a)...);
+                 }));
+  }
+  template <class R, class... A>
+  ClassRegistrar& op(std::string_view name, R (C::*method)(A...) const) {
+    return addOp(name, detail::operation<A...>(false, [method](Object* self, auto&&... a) {
+                   return (static_cast<const C*>(self)->*method)(std::forward<decltype(a)>(a)...);
+                 }));
   }
   template <class R, class... A>
   ClassRegistrar& op(std::string_view name, R (*fn)(A...)) {
-    OperationInfo o;
-    o.params = {detail::ArgTraits<detail::Bare<A>>::type...};
-    o.classWide = true;
-    o.call = [fn](Object*, std::span<const Value> args) {
-      return detail::invokeWith<A...>(
-          [fn](auto&&... a) { return fn(std::forward<decltype(a)>(a)...); }, args);
-    };
-    info_.operations.insert_or_assign(std::string(name), std::move(o));
-    return *this;
+    return addOp(name, detail::operation<A...>(true, [fn](Object*, auto&&... a) {
+                   return fn(std::forward<decltype(a)>(a)...);
+                 }));
   }
 
 private:
+  ClassRegistrar& add(std::string_view name, FieldInfo f) {
+    info_.fields.insert_or_assign(std::string(name), std::move(f));
+    return *this;
+  }
+  ClassRegistrar& addOp(std::string_view name, OperationInfo o) {
+    info_.operations.insert_or_assign(std::string(name), std::move(o));
+    return *this;
+  }
   ClassInfo& info_;
 };
 
@@ -323,7 +256,7 @@ bool registerClass(std::string_view name, void (*fill)(ClassRegistrar<C>&)) {
   static void velkaroRegister_##Class([[maybe_unused]] ::engine::ClassRegistrar<Class>& r)
 
 // A list of calls set in scene data, like a button's click list. Each binding names an operation
-// ("ButtonsScript.LoadLevl") on a target with a fixed argument; listeners added at run time follow.
+// ("ChaseCamera.ChangeCamera") on a target with a fixed argument; listeners added at run time follow.
 class Callbacks {
 public:
   void add(Ref<Object> target, std::string operation, Value argument = {});

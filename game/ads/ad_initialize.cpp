@@ -4,14 +4,6 @@
 
 namespace game {
 
-bool adInitialize::initializeOnce = true;
-
-void adInitialize::resetProcessWideValues() {
-  initializeOnce = true;
-}
-
-VELKARO_REGISTER(adInitialize) {
-  r.value("initializeOnce", &adInitialize::initializeOnce);
-}
+VELKARO_REGISTER(adInitialize) {}
 
 }  // namespace game

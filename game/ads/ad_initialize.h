@@ -1,9 +1,9 @@
 // adInitialize: initialises the ad networks once per process.
-// Holds the process-wide values it owns (class-wide members, never saved; reset only as the game says).
 #pragma once
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "game/state/process_values.h"
 
 namespace game {
 
@@ -14,10 +14,8 @@ public:
   adInitialize(const adInitialize&) = default;
 
   // Process-wide values.
-  static bool initializeOnce;  // the ad networks have not been initialised yet in this process
-
-  // Back to the values a new process starts with.
-  static void resetProcessWideValues();
+  // The ad networks have not been initialised yet in this process
+  VELKARO_PROCESS_VALUE(adInitialize, bool, initializeOnce, true);
 };
 
 }  // namespace game

@@ -4,14 +4,6 @@
 
 namespace game {
 
-int car_selection::COUNT = 0;
-
-void car_selection::resetProcessWideValues() {
-  COUNT = 0;
-}
-
-VELKARO_REGISTER(car_selection) {
-  r.value("COUNT", &car_selection::COUNT);
-}
+VELKARO_REGISTER(car_selection) {}
 
 }  // namespace game

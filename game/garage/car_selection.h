@@ -1,9 +1,9 @@
 // car_selection: the garage's car browser.
-// Holds the process-wide values it owns (class-wide members, never saved; reset only as the game says).
 #pragma once
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "game/state/process_values.h"
 
 namespace game {
 
@@ -14,10 +14,7 @@ public:
   car_selection(const car_selection&) = default;
 
   // Process-wide values.
-  static int COUNT;  // selected car, 0 to 9; not saved
-
-  // Back to the values a new process starts with.
-  static void resetProcessWideValues();
+  VELKARO_PROCESS_VALUE(car_selection, int, COUNT, 0);  // selected car, 0 to 9; not saved
 };
 
 }  // namespace game

@@ -4,14 +4,6 @@
 
 namespace game {
 
-std::string LevelLoader::WhichScene = "Main";
-
-void LevelLoader::resetProcessWideValues() {
-  WhichScene = "Main";
-}
-
-VELKARO_REGISTER(LevelLoader) {
-  r.value("WhichScene", &LevelLoader::WhichScene);
-}
+VELKARO_REGISTER(LevelLoader) {}
 
 }  // namespace game

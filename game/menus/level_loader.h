@@ -1,11 +1,11 @@
 // LevelLoader: scene flow between the menu and the races, with the loading screens.
-// Holds the process-wide values it owns (class-wide members, never saved; reset only as the game says).
 #pragma once
 
 #include <string>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "game/state/process_values.h"
 
 namespace game {
 
@@ -16,10 +16,8 @@ public:
   LevelLoader(const LevelLoader&) = default;
 
   // Process-wide values.
-  static std::string WhichScene;  // where the menu scene opens: "Main" or "Level"
-
-  // Back to the values a new process starts with.
-  static void resetProcessWideValues();
+  // Where the menu scene opens: "Main" or "Level"
+  VELKARO_PROCESS_VALUE(LevelLoader, std::string, WhichScene, "Main");
 };
 
 }  // namespace game

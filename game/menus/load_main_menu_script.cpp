@@ -4,14 +4,6 @@
 
 namespace game {
 
-bool loadMainMenuScript::startScene = false;
-
-void loadMainMenuScript::resetProcessWideValues() {
-  startScene = false;
-}
-
-VELKARO_REGISTER(loadMainMenuScript) {
-  r.value("startScene", &loadMainMenuScript::startScene);
-}
+VELKARO_REGISTER(loadMainMenuScript) {}
 
 }  // namespace game

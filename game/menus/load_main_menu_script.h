@@ -1,9 +1,9 @@
 // loadMainMenuScript: the start-up loader of scene 0.
-// Holds the process-wide values it owns (class-wide members, never saved; reset only as the game says).
 #pragma once
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "game/state/process_values.h"
 
 namespace game {
 
@@ -14,10 +14,8 @@ public:
   loadMainMenuScript(const loadMainMenuScript&) = default;
 
   // Process-wide values.
-  static bool startScene;  // the start-up scene may count down and load the menu scene
-
-  // Back to the values a new process starts with.
-  static void resetProcessWideValues();
+  // The start-up scene may count down and load the menu scene
+  VELKARO_PROCESS_VALUE(loadMainMenuScript, bool, startScene, false);
 };
 
 }  // namespace game

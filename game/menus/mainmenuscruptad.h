@@ -1,9 +1,9 @@
 // Mainmenuscruptad: the main menu of the menu scene.
-// Holds the process-wide values it owns (class-wide members, never saved; reset only as the game says).
 #pragma once
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "game/state/process_values.h"
 
 namespace game {
 
@@ -14,13 +14,12 @@ public:
   Mainmenuscruptad(const Mainmenuscruptad&) = default;
 
   // Process-wide values.
-  static bool levelSelection;  // the menu scene opens on the track selection
-  static bool isStoreSelection;  // the garage is open
-  static bool IsversionOpen;  // the update dialog is open
-  static engine::Ref<Mainmenuscruptad> instance;  // the main menu of the menu scene
-
-  // Back to the values a new process starts with.
-  static void resetProcessWideValues();
+  // The menu scene opens on the track selection
+  VELKARO_PROCESS_VALUE(Mainmenuscruptad, bool, levelSelection, false);
+  VELKARO_PROCESS_VALUE(Mainmenuscruptad, bool, isStoreSelection, false);  // the garage is open
+  VELKARO_PROCESS_VALUE(Mainmenuscruptad, bool, IsversionOpen, false);  // the update dialog is open
+  // The main menu of the menu scene
+  VELKARO_PROCESS_VALUE(Mainmenuscruptad, engine::Ref<Mainmenuscruptad>, instance);
 };
 
 }  // namespace game

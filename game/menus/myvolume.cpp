@@ -4,14 +4,6 @@
 
 namespace game {
 
-float myvolume::soundstar = 0.0f;
-
-void myvolume::resetProcessWideValues() {
-  soundstar = 0.0f;
-}
-
-VELKARO_REGISTER(myvolume) {
-  r.value("soundstar", &myvolume::soundstar);
-}
+VELKARO_REGISTER(myvolume) {}
 
 }  // namespace game

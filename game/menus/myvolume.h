@@ -1,9 +1,9 @@
 // myvolume: engine-sound volume of the menu's engine sources.
-// Holds the process-wide values it owns (class-wide members, never saved; reset only as the game says).
 #pragma once
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "game/state/process_values.h"
 
 namespace game {
 
@@ -14,10 +14,7 @@ public:
   myvolume(const myvolume&) = default;
 
   // Process-wide values.
-  static float soundstar;  // engine-sound level, 0 to 1
-
-  // Back to the values a new process starts with.
-  static void resetProcessWideValues();
+  VELKARO_PROCESS_VALUE(myvolume, float, soundstar, 0.0f);  // engine-sound level, 0 to 1
 };
 
 }  // namespace game

@@ -37,8 +37,10 @@ void FixedCamera::lateUpdate() {
 VELKARO_REGISTER(HoodCamera) {}
 VELKARO_REGISTER(WheelCamera) {}
 VELKARO_REGISTER(FixedCamera) {
-  r.op("stopTracking", &FixedCamera::stopTracking);
+  r.field("target", &FixedCamera::target);
   r.field("canTrackNow", &FixedCamera::canTrackNow);
+  r.op("track", &FixedCamera::track);
+  r.op("stopTracking", &FixedCamera::stopTracking);
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/core/registry.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/physics_values.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/drawable.h"
@@ -212,19 +213,46 @@ void CameraConfig::SetCameraSettings() {
 }
 
 VELKARO_REGISTER(ChaseCamera) {
-  r.op("ChangeCamera", &ChaseCamera::ChangeCamera);
-  r.op("SetPlayerCar", &ChaseCamera::SetPlayerCar);
+  r.field("playerCar", &ChaseCamera::playerCar);
+  r.field("playerRigid", &ChaseCamera::playerRigid);
+  r.field("cam", &ChaseCamera::cam);
+  r.field("pivot", &ChaseCamera::pivot);
+  r.field("cameraMode", &ChaseCamera::cameraMode);
   r.field("distance", &ChaseCamera::distance);
   r.field("height", &ChaseCamera::height);
-  r.field("cameraSwitchCount", &ChaseCamera::cameraSwitchCount);
+  r.field("heightDamping", &ChaseCamera::heightDamping);
+  r.field("rotationDamping", &ChaseCamera::rotationDamping);
   r.field("targetFieldOfView", &ChaseCamera::targetFieldOfView);
+  r.field("minimumFOV", &ChaseCamera::minimumFOV);
+  r.field("maximumFOV", &ChaseCamera::maximumFOV);
+  r.field("maximumTilt", &ChaseCamera::maximumTilt);
+  r.field("tiltAngle", &ChaseCamera::tiltAngle);
+  r.field("cameraSwitchCount", &ChaseCamera::cameraSwitchCount);
+  r.field("hoodCam", &ChaseCamera::hoodCam);
+  r.field("wheelCam", &ChaseCamera::wheelCam);
+  r.field("fixedCam", &ChaseCamera::fixedCam);
+  r.field("targetPosition", &ChaseCamera::targetPosition);
+  r.field("pastFollowerPosition", &ChaseCamera::pastFollowerPosition);
+  r.field("pastTargetPosition", &ChaseCamera::pastTargetPosition);
+  r.field("speed", &ChaseCamera::speed);
+  r.field("maxShakeAmount", &ChaseCamera::maxShakeAmount);
+  r.field("localVector", &ChaseCamera::localVector);
+  r.field("collisionPos", &ChaseCamera::collisionPos);
+  r.field("collisionRot", &ChaseCamera::collisionRot);
+  r.field("index", &ChaseCamera::index);
+  r.op("GetPlayerCar", &ChaseCamera::GetPlayerCar);
+  r.op("SetPlayerCar", &ChaseCamera::SetPlayerCar);
+  r.op("ChangeCamera", &ChaseCamera::ChangeCamera);
+  r.op("Collision", &ChaseCamera::Collision);
+  r.op("SmoothApproach", &ChaseCamera::SmoothApproach);
 }
 
 VELKARO_REGISTER(CameraConfig) {
-  r.op("SetCameraSettings", &CameraConfig::SetCameraSettings);
   r.field("automatic", &CameraConfig::automatic);
+  r.field("combinedBounds", &CameraConfig::combinedBounds);
   r.field("distance", &CameraConfig::distance);
   r.field("height", &CameraConfig::height);
+  r.op("SetCameraSettings", &CameraConfig::SetCameraSettings);
 }
 
 }  // namespace game

@@ -1,9 +1,9 @@
 // GameControllerScript: the race controller of a race scene: clock, speed readout, nitro and the race's shared values.
-// Holds the process-wide values it owns (class-wide members, never saved; reset only as the game says).
 #pragma once
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "game/state/process_values.h"
 
 namespace engine {
 class Slider;
@@ -18,15 +18,14 @@ public:
   GameControllerScript(const GameControllerScript&) = default;
 
   // Process-wide values.
-  static int whichlevel;  // race mode: 1 classic, 2 elimination, 3 checkpoint, 4 duel
-  static engine::Ref<GameControllerScript> instance;  // the race controller of the current race scene
-  static float timeLeft;  // race clock, seconds
-  static bool time_decrement;  // the clock counts
-  static bool nitropickup;  // a nitro pick-up was collected
-  static float nitrospeed;  // nitro build-up
-
-  // Back to the values a new process starts with.
-  static void resetProcessWideValues();
+  // Race mode: 1 classic, 2 elimination, 3 checkpoint, 4 duel
+  VELKARO_PROCESS_VALUE(GameControllerScript, int, whichlevel, 0);
+  // The race controller of the current race scene
+  VELKARO_PROCESS_VALUE(GameControllerScript, engine::Ref<GameControllerScript>, instance);
+  VELKARO_PROCESS_VALUE(GameControllerScript, float, timeLeft, 120.0f);  // race clock, seconds
+  VELKARO_PROCESS_VALUE(GameControllerScript, bool, time_decrement, false);  // the clock counts
+  VELKARO_PROCESS_VALUE(GameControllerScript, bool, nitropickup, false);  // a nitro pick-up was collected
+  VELKARO_PROCESS_VALUE(GameControllerScript, float, nitrospeed, 0.0f);  // nitro build-up
 
   // Read and called by the cars (their race hooks).
   float topspeed = 0;  // latest speed at or above 100 km/h

@@ -1,9 +1,9 @@
 // LevelSuccessScript: the race outcome object: verdicts, result sequence and payouts.
-// Holds the process-wide values it owns (class-wide members, never saved; reset only as the game says).
 #pragma once
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "game/state/process_values.h"
 
 namespace game {
 
@@ -14,12 +14,9 @@ public:
   LevelSuccessScript(const LevelSuccessScript&) = default;
 
   // Process-wide values.
-  static bool game_succed;  // the race has been won
-  static bool game_failed;  // the race has been lost
-  static bool start_varible;  // the cars have been released
-
-  // Back to the values a new process starts with.
-  static void resetProcessWideValues();
+  VELKARO_PROCESS_VALUE(LevelSuccessScript, bool, game_succed, false);  // the race has been won
+  VELKARO_PROCESS_VALUE(LevelSuccessScript, bool, game_failed, false);  // the race has been lost
+  VELKARO_PROCESS_VALUE(LevelSuccessScript, bool, start_varible, false);  // the cars have been released
 
   int totalGetCheckPoints = 0;  // checkpoints the player's car collected (the cars count them)
 };

@@ -1,9 +1,9 @@
 // PlayerPostionScript: the race standings: the player's place, ranked every frame.
-// Holds the process-wide values it owns (class-wide members, never saved; reset only as the game says).
 #pragma once
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "game/state/process_values.h"
 
 namespace game {
 
@@ -16,11 +16,9 @@ public:
   int PlayerPostion = 0;  // the player's place, 1 = first; 0 until the first ranking
 
   // Process-wide values.
-  static engine::Ref<PlayerPostionScript> posinstance;  // the standings component of the current race
-  static int nearMissCount;  // near misses in this race
-
-  // Back to the values a new process starts with.
-  static void resetProcessWideValues();
+  // The standings component of the current race
+  VELKARO_PROCESS_VALUE(PlayerPostionScript, engine::Ref<PlayerPostionScript>, posinstance);
+  VELKARO_PROCESS_VALUE(PlayerPostionScript, int, nearMissCount, 0);  // near misses in this race
 };
 
 }  // namespace game

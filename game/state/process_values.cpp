@@ -1,29 +1,25 @@
 #include "game/state/process_values.h"
 
-#include "game/ads/ad_initialize.h"
-#include "game/garage/car_selection.h"
-#include "game/menus/buttons_script.h"
-#include "game/menus/level_loader.h"
-#include "game/menus/load_main_menu_script.h"
-#include "game/menus/mainmenuscruptad.h"
-#include "game/menus/myvolume.h"
-#include "game/race/game_controller_script.h"
-#include "game/race/level_success_script.h"
-#include "game/race/player_postion_script.h"
+#include <vector>
 
 namespace game {
 
+namespace {
+std::vector<std::function<void()>>& resets() {
+  static std::vector<std::function<void()>> list;
+  return list;
+}
+}  // namespace
+
+bool detail::enrolProcessWideValue(std::string_view owner, std::string_view name, engine::FieldInfo field,
+                                   std::function<void()> reset) {
+  engine::registry().addClass(std::string(owner)).fields.insert_or_assign(std::string(name), std::move(field));
+  resets().push_back(std::move(reset));
+  return true;
+}
+
 void resetProcessWideValues() {
-  GameControllerScript::resetProcessWideValues();
-  LevelSuccessScript::resetProcessWideValues();
-  PlayerPostionScript::resetProcessWideValues();
-  ButtonsScript::resetProcessWideValues();
-  LevelLoader::resetProcessWideValues();
-  Mainmenuscruptad::resetProcessWideValues();
-  loadMainMenuScript::resetProcessWideValues();
-  myvolume::resetProcessWideValues();
-  car_selection::resetProcessWideValues();
-  adInitialize::resetProcessWideValues();
+  for (const auto& reset : resets()) reset();
 }
 
 }  // namespace game

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
@@ -502,27 +504,130 @@ void CarController::onCollisionEnter(const engine::Collision& collision) { handl
 void CarController::handleCollision(const engine::Collision& collision) { damage_.collision(*this, collision); }
 
 VELKARO_REGISTER(CarController) {
-  r.op("control", &CarController::control);
-  r.op("setflag", &CarController::setflag);
-  r.op("ReleaseNitro", &CarController::ReleaseNitro);
-  r.op("KillOrStartEngine", &CarController::KillOrStartEngine);
+  r.field("sleepingRigid", &CarController::sleepingRigid);
+  r.field("AIController", &CarController::AIController);
+  r.field("FrontLeftWheelCollider", &CarController::FrontLeftWheelCollider);
+  r.field("FrontRightWheelCollider", &CarController::FrontRightWheelCollider);
+  r.field("RearLeftWheelCollider", &CarController::RearLeftWheelCollider);
+  r.field("RearRightWheelCollider", &CarController::RearRightWheelCollider);
+  r.field("ExtraRearWheelsCollider", &CarController::ExtraRearWheelsCollider);
+  r.field("applyEngineTorqueToExtraRearWheelColliders", &CarController::applyEngineTorqueToExtraRearWheelColliders);
+  r.field("_wheelTypeChoise", &CarController::_wheelTypeChoise);
+  r.field("biasedWheelTorque", &CarController::biasedWheelTorque);
+  r.field("COM", &CarController::COM);
   r.field("canControl", &CarController::canControl);
+  r.field("engineRunning", &CarController::engineRunning);
+  r.field("semiAutomaticGear", &CarController::semiAutomaticGear);
+  r.field("canGoReverseNow", &CarController::canGoReverseNow);
+  r.field("engineTorqueCurve", &CarController::engineTorqueCurve);
+  r.field("gearSpeed", &CarController::gearSpeed);
+  r.field("engineTorque", &CarController::engineTorque);
+  r.field("maxEngineRPM", &CarController::maxEngineRPM);
+  r.field("minEngineRPM", &CarController::minEngineRPM);
+  r.field("engineInertia", &CarController::engineInertia);
+  r.field("useRevLimiter", &CarController::useRevLimiter);
+  r.field("steerAngle", &CarController::steerAngle);
+  r.field("highspeedsteerAngle", &CarController::highspeedsteerAngle);
+  r.field("highspeedsteerAngleAtspeed", &CarController::highspeedsteerAngleAtspeed);
   r.field("speed", &CarController::speed);
+  r.field("brake", &CarController::brake);
   r.field("maxspeed", &CarController::maxspeed);
-  r.field("direction", &CarController::direction);
+  r.field("defMaxSpeed", &CarController::defMaxSpeed);
+  r.field("resetTime", &CarController::resetTime);
+  r.field("orgSteerAngle", &CarController::orgSteerAngle);
+  r.field("fuelInput", &CarController::fuelInput);
+  r.field("currentGear", &CarController::currentGear);
+  r.field("totalGears", &CarController::totalGears);
+  r.field("gearShiftingDelay", &CarController::gearShiftingDelay);
   r.field("changingGear", &CarController::changingGear);
+  r.field("direction", &CarController::direction);
+  r.field("autoGenerateGearCurves", &CarController::autoGenerateGearCurves);
+  r.field("engineStarting", &CarController::engineStarting);
   r.field("gasInput", &CarController::gasInput);
   r.field("brakeInput", &CarController::brakeInput);
   r.field("steerInput", &CarController::steerInput);
   r.field("handbrakeInput", &CarController::handbrakeInput);
   r.field("boostInput", &CarController::boostInput);
+  r.field("clutchInput", &CarController::clutchInput);
+  r.field("cutGas", &CarController::cutGas);
+  r.field("idleInput", &CarController::idleInput);
+  r.field("engineRPM", &CarController::engineRPM);
+  r.field("rawEngineRPM", &CarController::rawEngineRPM);
+  r.field("antiRollFrontHorizontal", &CarController::antiRollFrontHorizontal);
+  r.field("antiRollRearHorizontal", &CarController::antiRollRearHorizontal);
+  r.field("antiRollVertical", &CarController::antiRollVertical);
+  r.field("ABS", &CarController::ABS);
+  r.field("TCS", &CarController::TCS);
+  r.field("ESP", &CarController::ESP);
+  r.field("steeringHelper", &CarController::steeringHelper);
+  r.field("tractionHelper", &CarController::tractionHelper);
+  r.field("ABSAct", &CarController::ABSAct);
+  r.field("TCSAct", &CarController::TCSAct);
+  r.field("ESPAct", &CarController::ESPAct);
+  r.field("ABSThreshold", &CarController::ABSThreshold);
+  r.field("TCSStrength", &CarController::TCSStrength);
+  r.field("ESPThreshold", &CarController::ESPThreshold);
+  r.field("ESPStrength", &CarController::ESPStrength);
+  r.field("steerHelperStrength", &CarController::steerHelperStrength);
+  r.field("tractionHelperStrength", &CarController::tractionHelperStrength);
+  r.field("oldRotation", &CarController::oldRotation);
+  r.field("overSteering", &CarController::overSteering);
+  r.field("underSteering", &CarController::underSteering);
+  r.field("driftAngle", &CarController::driftAngle);
+  r.field("driftingNow", &CarController::driftingNow);
+  r.field("applyCounterSteering", &CarController::applyCounterSteering);
+  r.field("frontCamber", &CarController::frontCamber);
+  r.field("rearCamber", &CarController::rearCamber);
+  r.field("frontSlip", &CarController::frontSlip);
+  r.field("rearSlip", &CarController::rearSlip);
+  r.field("angle", &CarController::angle);
+  r.field("angularVelo", &CarController::angularVelo);
+  r.field("turboBoost", &CarController::turboBoost);
+  r.field("useTurbo", &CarController::useTurbo);
+  r.field("allWheelColliders", &CarController::allWheelColliders);
+  r.field("FrontLeftWheelTransform", &CarController::FrontLeftWheelTransform);
+  r.field("FrontRightWheelTransform", &CarController::FrontRightWheelTransform);
+  r.field("RearLeftWheelTransform", &CarController::RearLeftWheelTransform);
+  r.field("RearRightWheelTransform", &CarController::RearRightWheelTransform);
+  r.field("ExtraRearWheelsTransform", &CarController::ExtraRearWheelsTransform);
   r.field("useNOS", &CarController::useNOS);
   r.field("NoS", &CarController::NoS);
-  r.field("AIController", &CarController::AIController);
-  r.field("currentGear", &CarController::currentGear);
-  r.field("engineRPM", &CarController::engineRPM);
-  r.field("engineRunning", &CarController::engineRunning);
+  r.field("NoSConsumption", &CarController::NoSConsumption);
+  r.field("NoSRegenerateTime", &CarController::NoSRegenerateTime);
+  r.field("checkpt", &CarController::checkpt);
+  r.field("useDamage", &CarController::useDamage);
+  r.field("deformableMeshFilters", &CarController::deformableMeshFilters);
+  r.field("randomizeVertices", &CarController::randomizeVertices);
+  r.field("damageRadius", &CarController::damageRadius);
+  r.field("minimumVertDistanceForDamagedMesh", &CarController::minimumVertDistanceForDamagedMesh);
+  r.field("originalMeshData", &CarController::originalMeshData);
+  r.field("sleep", &CarController::sleep);
+  r.field("maximumDamage", &CarController::maximumDamage);
+  r.field("minimumCollisionForce", &CarController::minimumCollisionForce);
+  r.field("damageMultiplier", &CarController::damageMultiplier);
+  r.field("maximumContactSparkle", &CarController::maximumContactSparkle);
+  r.field("contactSparkeList", &CarController::contactSparkeList);
   r.field("repairNow", &CarController::repairNow);
+  r.field("localVector", &CarController::localVector);
+  r.field("engineClipOn", &CarController::engineClipOn);
+  r.field("engineClipOff", &CarController::engineClipOff);
+  r.field("engineClipIdle", &CarController::engineClipIdle);
+  r.field("engineSoundOn", &CarController::engineSoundOn);
+  r.field("engineSoundOff", &CarController::engineSoundOff);
+  r.field("engineSoundIdle", &CarController::engineSoundIdle);
+  r.field("reversingSound", &CarController::reversingSound);
+  r.field("windSound", &CarController::windSound);
+  r.field("brakeSound", &CarController::brakeSound);
+  r.field("NOSSound", &CarController::NOSSound);
+  r.field("blowSound", &CarController::blowSound);
+  r.field("turboSound", &CarController::turboSound);
+  r.field("minEngineSoundPitch", &CarController::minEngineSoundPitch);
+  r.field("maxEngineSoundPitch", &CarController::maxEngineSoundPitch);
+  r.op("control", &CarController::control);
+  r.op("setflag", &CarController::setflag);
+  r.op("ReleaseNitro", &CarController::ReleaseNitro);
+  r.op("KillOrStartEngine", &CarController::KillOrStartEngine);
+  r.op("ChangingGear", &CarController::ChangingGear);
 }
 
 }  // namespace game

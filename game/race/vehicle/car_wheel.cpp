@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/queries.h"
@@ -11,6 +12,7 @@
 #include "engine/math/mathf.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_values.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/log.h"
 #include "engine/render/drawable.h"
@@ -332,11 +334,42 @@ void CarWheel::WheelCamber() {
 }
 
 VELKARO_REGISTER(CarWheel) {
+  r.field("carController", &CarWheel::carController);
+  r.field("carRigid", &CarWheel::carRigid);
+  r.field("wheelCollider", &CarWheel::wheelCollider);
+  r.field("allWheelColliders", &CarWheel::allWheelColliders);
+  r.field("wheelModel", &CarWheel::wheelModel);
+  r.field("wheelRotation", &CarWheel::wheelRotation);
   r.field("camber", &CarWheel::camber);
+  r.field("steerAngle", &CarWheel::steerAngle);
+  r.field("isGrounded", &CarWheel::isGrounded);
+  r.field("rpm", &CarWheel::rpm);
+  r.field("wheelRPMToSpeed", &CarWheel::wheelRPMToSpeed);
   r.field("totalSlip", &CarWheel::totalSlip);
   r.field("wheelTemparature", &CarWheel::wheelTemparature);
+  r.field("skidmarks", &CarWheel::skidmarks);
   r.field("startSlipValue", &CarWheel::startSlipValue);
   r.field("lastSkidmark", &CarWheel::lastSkidmark);
+  r.field("wheelSlipAmountSideways", &CarWheel::wheelSlipAmountSideways);
+  r.field("wheelSlipAmountForward", &CarWheel::wheelSlipAmountForward);
+  r.field("orgSidewaysStiffness", &CarWheel::orgSidewaysStiffness);
+  r.field("orgForwardStiffness", &CarWheel::orgForwardStiffness);
+  r.field("forwardFrictionCurve", &CarWheel::forwardFrictionCurve);
+  r.field("sidewaysFrictionCurve", &CarWheel::sidewaysFrictionCurve);
+  r.field("audioSource", &CarWheel::audioSource);
+  r.field("audioClip", &CarWheel::audioClip);
+  r.field("allWheelParticles", &CarWheel::allWheelParticles);
+  r.field("tractionHelpedSidewaysStiffness", &CarWheel::tractionHelpedSidewaysStiffness);
+  r.field("minForwardStiffness", &CarWheel::minForwardStiffness);
+  r.field("maxForwardStiffness", &CarWheel::maxForwardStiffness);
+  r.field("minSidewaysStiffness", &CarWheel::minSidewaysStiffness);
+  r.field("maxSidewaysStiffness", &CarWheel::maxSidewaysStiffness);
+  r.op("isSkidding", &CarWheel::isSkidding);
+  r.op("SkidMarks", &CarWheel::SkidMarks);
+  r.op("Frictions", &CarWheel::Frictions);
+  r.op("Audio", &CarWheel::Audio);
+  r.op("WheelCamber", &CarWheel::WheelCamber);
+  r.op("SetFrictionCurves", &rules::SetFrictionCurves);
 }
 
 }  // namespace game

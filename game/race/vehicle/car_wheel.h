@@ -72,6 +72,8 @@ public:
   void SkidMarks(float stepSeconds);
   void Frictions();
   void Audio(float stepSeconds);
+  // The per-frame camber, after the model placement.
+  void WheelCamber();
 
 protected:
   void start() override;
@@ -84,7 +86,6 @@ private:
   void writeCurves();
   void setParticles(engine::ParticleSystem* particles, bool emit);
   void placeModel(float frameSeconds);
-  void WheelCamber();
   bool prepared_ = false;
   engine::WheelHit hit_;
   float appliedCamber_ = 0;  // the z angle last given to the collider

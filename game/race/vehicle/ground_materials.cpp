@@ -1,6 +1,8 @@
 #include "game/race/vehicle/ground_materials.h"
 
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/synth.h"
+#include "engine/core/registry.h"
 #include "engine/render/material.h"
 #include "engine/render/procedural_textures.h"
 
@@ -20,7 +22,7 @@ engine::PhysicMaterialPtr makeMaterial(const char* name, float friction) {
   return m;
 }
 
-ParticleTemplate dust(engine::Color colour, float rate) {
+ParticleTemplate dust(const char* name, engine::Color colour, float rate) {
   engine::ParticleSettings s;
   s.duration = 1;
   s.loop = true;
@@ -38,7 +40,7 @@ ParticleTemplate dust(engine::Color colour, float rate) {
   auto material = engine::Material::particles(false);
   static const auto dot = engine::ProceduralTextures::softDot();
   material->setMainTexture(dot);
-  return {s, material};
+  return {s, material, name};
 }
 
 }  // namespace
@@ -63,9 +65,10 @@ const engine::PhysicMaterialPtr& GroundMaterials::terrain() {
 GroundMaterials GroundMaterials::gameAsset() {
   GroundMaterials g;
   const auto skid = engine::builtinClip("skid");
-  g.frictions.push_back({asphalt(), 2.2f, 1.4f, 0.3f, 0.25f, dust({0.75f, 0.75f, 0.75f, 0.6f}, 30), skid});
-  g.frictions.push_back({grass(), 1.1f, 0.9f, 0.2f, 1.5f, dust({0.45f, 0.4f, 0.25f, 0.7f}, 35), skid});
-  g.frictions.push_back({sand(), 0.85f, 0.7f, 0.15f, 3.0f, dust({0.85f, 0.75f, 0.55f, 0.8f}, 45), skid});
+  g.frictions.push_back({asphalt(), 2.2f, 1.4f, 0.3f, 0.25f, dust("Asphalt Dust", {0.75f, 0.75f, 0.75f, 0.6f}, 30),
+                         skid});
+  g.frictions.push_back({grass(), 1.1f, 0.9f, 0.2f, 1.5f, dust("Grass Dust", {0.45f, 0.4f, 0.25f, 0.7f}, 35), skid});
+  g.frictions.push_back({sand(), 0.85f, 0.7f, 0.15f, 3.0f, dust("Sand Dust", {0.85f, 0.75f, 0.55f, 0.8f}, 45), skid});
   // The terrain's textures: 0 grass, 1 sand.
   g.useTerrainSplatMapForGroundFrictions = true;
   g.terrainPhysicMaterial = terrain();
@@ -76,6 +79,19 @@ GroundMaterials GroundMaterials::gameAsset() {
 GroundMaterials& GroundMaterials::instance() {
   static GroundMaterials asset = gameAsset();
   return asset;
+}
+
+VELKARO_REGISTER(GroundMaterials) {
+  engine::assetsByName<const engine::PhysicMaterial>() = [](std::string_view name) -> engine::PhysicMaterialPtr {
+    using G = GroundMaterials;
+    for (const engine::PhysicMaterialPtr* m : {&G::asphalt(), &G::grass(), &G::sand(), &G::terrain()})
+      if ((*m)->name == name) return *m;
+    return nullptr;
+  };
+  r.value("frictions", &GroundMaterials::frictions);
+  r.value("useTerrainSplatMapForGroundFrictions", &GroundMaterials::useTerrainSplatMapForGroundFrictions);
+  r.value("terrainPhysicMaterial", &GroundMaterials::terrainPhysicMaterial);
+  r.value("terrainSplatMapIndex", &GroundMaterials::terrainSplatMapIndex);
 }
 
 }  // namespace game

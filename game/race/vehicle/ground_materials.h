@@ -45,3 +45,15 @@ struct GroundMaterials {
 };
 
 }  // namespace game
+
+// Scripts read it as a record of its members.
+namespace engine {
+template <> struct ValueTraits<game::GroundMaterialFrictions> : RecordTraits<game::GroundMaterialFrictions> {
+  using F = game::GroundMaterialFrictions;
+  static constexpr auto members = std::tuple{
+      recordMember("groundMaterial", &F::groundMaterial), recordMember("forwardStiffness", &F::forwardStiffness),
+      recordMember("sidewaysStiffness", &F::sidewaysStiffness), recordMember("slip", &F::slip),
+      recordMember("damp", &F::damp), recordMember("groundParticles", &F::groundParticles),
+      recordMember("groundSound", &F::groundSound)};
+};
+}  // namespace engine

@@ -107,6 +107,9 @@ VELKARO_REGISTER(SkidmarksManager) {
   r.field("markWidth", &SkidmarksManager::markWidth);
   r.field("groundOffset", &SkidmarksManager::groundOffset);
   r.field("numMarks", &SkidmarksManager::numMarks);
+  r.field("skidmarks", &SkidmarksManager::skidmarks);
+  r.field("updated", &SkidmarksManager::updated);
+  r.op("AddSkidMark", &SkidmarksManager::AddSkidMark);
 }
 
 }  // namespace game

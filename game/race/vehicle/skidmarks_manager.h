@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/value.h"
 #include "engine/math/vector.h"
 
 namespace engine {
@@ -51,3 +52,14 @@ protected:
 };
 
 }  // namespace game
+
+// Scripts read it as a record of its members.
+namespace engine {
+template <> struct ValueTraits<game::markSection> : RecordTraits<game::markSection> {
+  using S = game::markSection;
+  static constexpr auto members = std::tuple{
+      recordMember("pos", &S::pos),   recordMember("normal", &S::normal), recordMember("tangent", &S::tangent),
+      recordMember("posl", &S::posl), recordMember("posr", &S::posr),     recordMember("intensity", &S::intensity),
+      recordMember("lastIndex", &S::lastIndex)};
+};
+}  // namespace engine

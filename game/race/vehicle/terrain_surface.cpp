@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/queries.h"
+#include "engine/core/registry.h"
 #include "engine/physics/collider.h"
 
 namespace game {
@@ -47,6 +48,10 @@ std::optional<std::vector<float>> TerrainSurface::GetTextureMix(engine::Vector3 
   auto* terrain = activeTerrain();
   if (!terrain || !terrain->terrainData()) return std::nullopt;
   return textureMixOn(*terrain->terrainData(), terrain->transform()->position(), position);
+}
+
+VELKARO_REGISTER(TerrainSurface) {
+  r.op("GetTextureMix", &TerrainSurface::GetTextureMix);
 }
 
 }  // namespace game

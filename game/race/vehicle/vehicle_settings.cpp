@@ -1,7 +1,9 @@
 #include "game/race/vehicle/vehicle_settings.h"
 
 #include "engine/audio/synth.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/core/game_object.h"
+#include "engine/core/registry.h"
 #include "engine/platform/settings.h"
 #include "engine/render/material.h"
 #include "engine/render/procedural_textures.h"
@@ -39,7 +41,7 @@ ParticleTemplate sparks() {
   auto material = engine::Material::particles(true);
   static const auto dot = engine::ProceduralTextures::softDot();
   material->setMainTexture(dot);
-  return {s, material};
+  return {s, material, "Contact Sparkles"};
 }
 
 }  // namespace
@@ -65,6 +67,38 @@ VehicleSettings VehicleSettings::gameAsset() {
 VehicleSettings& VehicleSettings::instance() {
   static VehicleSettings asset = gameAsset();
   return asset;
+}
+
+VELKARO_REGISTER(VehicleSettings) {
+  // The game's clips are the built-in ones: a clip member is written by its name.
+  engine::assetsByName<engine::AudioClip>() = [](std::string_view name) -> ClipPtr {
+    for (const engine::BuiltinClipInfo& clip : engine::builtinClips())
+      if (clip.name == name) return engine::builtinClip(name);
+    return nullptr;
+  };
+  r.value("fixedTimeStep", &VehicleSettings::fixedTimeStep);
+  r.value("maxAngularVelocity", &VehicleSettings::maxAngularVelocity);
+  r.value("behaviorType", &VehicleSettings::behaviorType);
+  r.value("controllerType", &VehicleSettings::controllerType);
+  r.value("useAutomaticGear", &VehicleSettings::useAutomaticGear);
+  r.value("runEngineAtAwake", &VehicleSettings::runEngineAtAwake);
+  r.value("autoReverse", &VehicleSettings::autoReverse);
+  r.value("useTelemetry", &VehicleSettings::useTelemetry);
+  r.value("maxGearShiftingSoundVolume", &VehicleSettings::maxGearShiftingSoundVolume);
+  r.value("gearShiftingClips", &VehicleSettings::gearShiftingClips);
+  r.value("blowoutClips", &VehicleSettings::blowoutClips);
+  r.value("skidmarksManager", &VehicleSettings::skidmarksManager);
+  r.value("useSharedAudioSources", &VehicleSettings::useSharedAudioSources);
+  r.value("vehicleLayer", &VehicleSettings::vehicleLayer);
+  r.value("contactParticles", &VehicleSettings::contactParticles);
+  r.value("crashClips", &VehicleSettings::crashClips);
+  r.value("maxCrashSoundVolume", &VehicleSettings::maxCrashSoundVolume);
+  r.value("reversingClip", &VehicleSettings::reversingClip);
+  r.value("windClip", &VehicleSettings::windClip);
+  r.value("brakeClip", &VehicleSettings::brakeClip);
+  r.value("NOSClip", &VehicleSettings::NOSClip);
+  r.value("turboClip", &VehicleSettings::turboClip);
+  r.value("maxWindSoundVolume", &VehicleSettings::maxWindSoundVolume);
 }
 
 void declareVehicleSettings(engine::SettingsSchema& schema) {

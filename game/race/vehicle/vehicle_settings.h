@@ -6,8 +6,10 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "engine/core/value.h"
 #include "engine/render/particle_system.h"
 
 namespace engine {
@@ -30,6 +32,7 @@ using ClipPtr = std::shared_ptr<engine::AudioClip>;
 struct ParticleTemplate {
   engine::ParticleSettings settings;
   std::shared_ptr<engine::Material> material;
+  std::string name;  // how scripts name it
   // A new object with the emitter, under `parent` at zero local offset, emission off.
   engine::GameObject* instantiate(const char* name, engine::Transform* parent) const;
 };
@@ -40,6 +43,7 @@ struct SkidmarksTemplate {
   int maxMarks = 1024;
   float markWidth = 0.275f;
   float groundOffset = 0.02f;
+  std::string name = "Skidmarks";
 };
 
 struct VehicleSettings {
@@ -78,3 +82,9 @@ void declareVehicleSettings(engine::SettingsSchema& schema);
 void applyVehicleSettings(const engine::Settings& settings, VehicleSettings& asset = VehicleSettings::instance());
 
 }  // namespace game
+
+// Scripts name templates by their names, like the other assets.
+namespace engine {
+template <> struct ValueTraits<game::ParticleTemplate> : NamedTemplateTraits<game::ParticleTemplate> {};
+template <> struct ValueTraits<game::SkidmarksTemplate> : NamedTemplateTraits<game::SkidmarksTemplate> {};
+}  // namespace engine

@@ -7,6 +7,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/prefs/prefs.h"
 
 using namespace engine;
@@ -22,8 +25,11 @@ public:
   static int total;
   int hits = 0;
   bool flag = false;
+  Ref<GameObject> target;
+  Vector3 aim;
   void Hit(int n) { hits += n; }
   static void Reset() { total = 0; }
+  static Vector3 Twice(Vector3 v) { return v * 2.0f; }
 };
 int Counter::total = 0;
 
@@ -31,8 +37,11 @@ VELKARO_REGISTER(Counter) {
   r.value("total", &Counter::total);
   r.field("hits", &Counter::hits);
   r.field("flag", &Counter::flag);
+  r.field("target", &Counter::target);
+  r.field("aim", &Counter::aim);
   r.op("Hit", &Counter::Hit);
   r.op("Reset", &Counter::Reset);
+  r.op("Twice", &Counter::Twice);
 }
 
 struct Host : app::ScriptHost {
@@ -96,6 +105,72 @@ TEST_F(ScriptTest, StepsDriveTheGameAndPrintWhatIsThere) {
   EXPECT_EQ(line["active"], json::parse(R"({"Canvas/ResultPanel": false, "Canvas": true, "Nowhere/Else": null})"));
   EXPECT_EQ(line["poses"]["Player"]["position"], json::parse("[1.0, 2.0, 3.0]"));
   EXPECT_EQ(line["scene"], json::parse(R"({"index": 1, "name": "menu"})"));
+}
+
+TEST_F(ScriptTest, PrintLinesKeepTheDocumentedOrder) {
+  runner.addPrintSection("sounds", [](const json&, app::PrintJson& out) -> std::optional<std::string> {
+    out = app::PrintJson::object();
+    return std::nullopt;
+  });
+  ASSERT_FALSE(run(R"([{"print": {"scene": true, "sounds": [], "poses": ["Player"], "text": [], "active": [],
+                                   "values": ["Counter.total", "Counter.hits"], "prefs": ["b", "a"]}}])"));
+  auto line = app::PrintJson::parse(out.str());
+  std::vector<std::string> keys;
+  for (auto& [key, value] : line.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"step", "prefs", "values", "active", "text", "poses", "sounds", "scene"}));
+  keys.clear();
+  for (auto& [key, value] : line["poses"]["Player"].items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"position", "euler", "up"}));
+  EXPECT_EQ(line["values"].begin().key(), "Counter.total") << "names in the order asked";
+  EXPECT_EQ(line["prefs"].begin().key(), "b");
+}
+
+TEST_F(ScriptTest, VectorsObjectsAndResultsPassAsJson) {
+  ASSERT_FALSE(run(R"([{"set": ["Counter.target", {"object": "Canvas/ResultPanel"}]},
+                       {"set": ["Counter.aim", [1, 2.5, 3]]},
+                       {"call": "Counter.Twice", "args": [[1, 2, 3]], "print": true},
+                       {"print": {"values": ["Counter.target", "Counter.aim"]}},
+                       {"set": ["Counter.target", null]}, {"print": {"values": ["Counter.target"]}}])"));
+  std::istringstream lines(out.str());
+  std::string result, values, unset;
+  std::getline(lines, result);
+  std::getline(lines, values);
+  std::getline(lines, unset);
+  EXPECT_EQ(result, R"({"step":3,"result":[2.0,4.0,6.0]})");
+  EXPECT_EQ(json::parse(values)["values"],
+            json::parse(R"({"Counter.target": "Canvas/ResultPanel", "Counter.aim": [1.0, 2.5, 3.0]})"));
+  EXPECT_EQ(json::parse(unset)["values"]["Counter.target"], nullptr);
+  // A value that does not fit names what the member takes.
+  auto error = run(R"([{"set": ["Counter.aim", [1, 2]]}])");
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->reason.find("[x, y, z]"), std::string::npos) << error->reason;
+}
+
+TEST_F(ScriptTest, PlacePutsAnObjectAndItsBodyThereAtRest) {
+  engine.addService(std::make_unique<PhysicsWorld>());
+  GameObject* crate = GameObject::create("Crate");
+  crate->addComponent<BoxCollider>(Vector3::one());
+  auto* body = crate->addComponent<Rigidbody>();
+  body->setUseGravity(false);
+  body->setVelocity({0, 0, 30});
+  body->setAngularVelocity({0, 5, 0});
+  ASSERT_FALSE(run(R"([{"frames": 2}, {"place": ["Crate", [10, 5, -20], [0, 90, 0]]}, {"frames": 3},
+                       {"print": {"poses": ["Crate"]}}, {"place": ["Player", [4, 0, 0], [0, 0, 0]]},
+                       {"print": {"poses": ["Player"]}}])"));
+  EXPECT_EQ(body->velocity(), Vector3{});
+  EXPECT_EQ(body->angularVelocity(), Vector3{});
+  std::istringstream lines(out.str());
+  std::string crateLine, carLine;
+  std::getline(lines, crateLine);
+  std::getline(lines, carLine);
+  json pose = json::parse(crateLine)["poses"]["Crate"];
+  EXPECT_EQ(pose["position"], json::parse("[10.0, 5.0, -20.0]"));
+  EXPECT_NEAR(pose["euler"][1].get<double>(), 90, 1e-3);
+  EXPECT_EQ(json::parse(carLine)["poses"]["Player"]["position"], json::parse("[4.0, 0.0, 0.0]"))
+      << "a tag, as in prints";
+  for (const char* bad : {R"([{"place": ["Nowhere", [0, 0, 0], [0, 0, 0]]}])",
+                          R"([{"place": ["Crate", [0, 0], [0, 0, 0]]}])", R"([{"place": ["Crate", [0, 0, 0]]}])"})
+    EXPECT_TRUE(run(bad)) << bad;
 }
 
 TEST_F(ScriptTest, ScriptErrorsNameTheStep) {
