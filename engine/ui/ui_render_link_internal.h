@@ -5,5 +5,6 @@
 
 namespace engine::detail {
 bool rendererPresent();
+bool rendererDraws();  // present and not the null backend
 void submitWidgets(UiDrawList list);
 }  // namespace engine::detail

@@ -10,6 +10,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/scenes/showcase.h"
 #include "game/scenes/testyard.h"
+#include "game/scenes/worldview.h"
 
 namespace game {
 
@@ -50,6 +51,7 @@ void registerGameScenes(SceneManager& scenes) {
   scenes.registerScene(kDuelScene, "duel", [](Scene&) { placeholder("GameController", "Duel"); });
   registerShowcaseScene(scenes);
   registerTestyardScene(scenes);
+  registerWorldViewScenes(scenes);
 }
 
 }  // namespace game
