@@ -13,6 +13,7 @@ packages=(
   libimgui-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  valgrind jq bc
   "$@"
 )
 
