@@ -180,7 +180,8 @@ TEST_F(ProgramTest, SettingsFileErrorsStopStartUpWithFileAndLine) {
 }
 
 // Settings files edited by hand: a number outside its range stops start-up with the file, line and
-// range, before anything is stored; a font file that is no font only costs the font.
+// range, before anything is stored; a font file that is no font only costs the font. Fonts are
+// baked only where widgets are drawn, so the font cases run in the window (on the test display).
 TEST_F(ProgramTest, HostileSettingsFilesStopStartUpOrFallBack) {
   const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   std::ifstream dejavu(font, std::ios::binary);
@@ -214,12 +215,16 @@ TEST_F(ProgramTest, HostileSettingsFilesStopStartUpOrFallBack) {
   }
   ASSERT_EQ(velkaro(prefs("set coins int 5")).status, 0);
   std::string stored = "5\n";
+  const bool display = std::getenv("DISPLAY") != nullptr;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.toml);
+    const bool font = c.status == 0;
+    if (font && !display) continue;  // no display: the test command starts one
     std::ofstream(dir / "case.toml") << c.toml;
     const std::string coins = std::to_string(100 + i);
-    Result r = velkaro(headless() + " --config " + (dir / "case.toml").string(),
+    const std::string where = font ? "--data-dir " + (dir / "data").string() : headless();
+    Result r = velkaro(where + " --config " + (dir / "case.toml").string(),
                        R"([{"set_int": ["coins", )" + coins + R"(]}, {"load_scene": "menu"}, {"frames": 2}])");
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find((c.status ? (dir / "case.toml").string() : "") + c.message), std::string::npos) << r.err;
