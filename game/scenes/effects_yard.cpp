@@ -23,6 +23,7 @@
 #include "game/effects/placements.h"
 #include "game/effects/spinners.h"
 #include "game/menus/buttons_script.h"
+#include "game/scenes/kept_maps.h"
 #include "game/scenes/worldview.h"
 #include "game/world/rally_map.h"
 
@@ -180,7 +181,7 @@ void buildTrackEffects(Scene& scene, int track) {
   GameObject* player = nullptr;
   for (GameObject* root : scene.rootObjects())
     if (root->compareTag("Player")) player = root;
-  const auto& tracks = rallyViewMap().tracks;
+  const auto& tracks = keptRallyMap().tracks;
   placeTrackEffects(tracks[std::size_t(std::clamp(track, 0, int(tracks.size()) - 1))], player);
 }
 

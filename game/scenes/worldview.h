@@ -12,11 +12,8 @@ namespace game {
 
 inline constexpr int kWorldViewScene = 102;
 
-struct RallyMap;
-
 void registerWorldViewScenes(engine::SceneManager& scenes);
 // The view of rally track `track` built into the scene being made, from the map the views share.
 void buildRallyView(int track);
-const RallyMap& rallyViewMap();
 
 }  // namespace game
