@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/ref.h"
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
 #include "engine/render/drawable.h"
@@ -15,7 +16,6 @@
 #include "game/effects/minimap.h"
 #include "game/effects/mirror_reflection.h"
 #include "game/effects/path_mover.h"
-#include "game/world/rally_map.h"
 
 namespace game {
 
@@ -78,13 +78,15 @@ std::shared_ptr<Mesh> puddleMesh() {
   return mesh;
 }
 
-// The road's centre-line point `metres` from the start, and the road's frame there.
+// The road's point `metres` along its centre line (points in driving order, at its surface), and
+// the road's frame there.
 struct RoadSpot {
   Vector3 position, forward, right, up;
 };
-RoadSpot roadSpot(const TrackData& track, float metres) {
-  const auto& line = track.centreLine;
-  const std::size_t i = std::clamp<std::size_t>(std::size_t(std::max(0.0f, metres) / 2), 1, line.size() - 2);
+RoadSpot roadSpot(const std::vector<Vector3>& line, float metres) {
+  std::size_t i = 1;
+  for (float walked = (line[1] - line[0]).magnitude(); walked < metres && i + 2 < line.size(); ++i)
+    walked += (line[i + 1] - line[i]).magnitude();
   RoadSpot s;
   s.position = line[i];
   s.forward = (line[i + 1] - line[i - 1]).normalized();
@@ -101,9 +103,9 @@ MirrorReflection* placeMirrorFloor(const std::string& name, Vector3 centre, floa
   return floor->addComponent<MirrorReflection>();
 }
 
-horsseanim* placeLoadingBadge(Transform* parent, Vector2 offset, Color tint) {
+horsseanim* placeLoadingBadge(Transform* parent, Vector2 anchor, Vector2 offset, Color tint) {
   GameObject* backing = GameObject::create("Badge backing", parent);
-  backing->addComponent<RectTransform>()->place({0, 0}, {96, 96}, offset);
+  backing->addComponent<RectTransform>()->place(anchor, {96, 96}, offset);
   auto* plate = backing->addComponent<Image>();
   plate->color = Color{0.05f, 0.06f, 0.08f, 0.7f};
   plate->cornerRadius = 14;
@@ -153,10 +155,11 @@ mapping* placeMinimap(GameObject* playerCar, Rect screenPart) {
   camera->setBackgroundColor(Color::from255(30, 40, 34));
   camera->setCullingMask(~(1u << kMirrorLayer));  // puddles are not worth a reflection on the map
 
-  GameObject* canvas = GameObject::create("Minimap");
+  // Under the map camera: the frame goes with the car, so no frame is left once the car is gone.
+  GameObject* canvas = GameObject::create("Minimap", map->transform());
   canvas->addComponent<RectTransform>();
   auto* frame = canvas->addComponent<Canvas>();
-  frame->sortingOrder = 1;
+  frame->sortingOrder = -1;  // under a scene's own canvas: its loading overlay and panels cover the map
   canvas->addComponent<CanvasScaler>()->scaleMode = ScaleMode::ConstantPixelSize;
   const struct {
     const char* name;
@@ -180,32 +183,38 @@ mapping* placeMinimap(GameObject* playerCar, Rect screenPart) {
   return binding;
 }
 
-MirrorReflection* placePuddle(const TrackData& track, float metresAhead, float side) {
-  if (track.centreLine.size() < 3) return nullptr;
-  const RoadSpot s = roadSpot(track, metresAhead);
+MirrorReflection* placePuddle(const std::vector<Vector3>& road, float metresAhead, float side) {
+  if (road.size() < 3) return nullptr;
+  const RoadSpot s = roadSpot(road, metresAhead);
   auto water = Material::mirror(Color::from255(178, 184, 194), 0.8f);
   water->setFloat("glossiness", 0.9f);
-  GameObject* puddle = shape("Puddle", nullptr, puddleMesh(), water, s.position + s.right * side + s.up * 0.06f, {2.6f, 1, 6.5f});
+  GameObject* puddle = shape("Puddle", nullptr, puddleMesh(), water, s.position + s.right * side + s.up * 0.06f, {4.5f, 1, 10});
   puddle->transform()->setRotation(Quaternion::lookRotation(s.forward, s.up));
   puddle->setLayer(kMirrorLayer);
   return puddle->addComponent<MirrorReflection>();
 }
 
-void placeTrackEffects(const TrackData& track, GameObject* playerCar) {
-  placePuddle(track, 10, 3.0f);
-  if (track.centreLine.size() >= 3) {
-    // A loop 50 m round a point of the road 150 m on, 35 m over the start.
-    const RoadSpot ahead = roadSpot(track, 150);
-    const float height = track.start.position.y + 35;
-    std::vector<Vector3> loop;
-    for (int k = 0; k < 6; ++k) {
-      const float a = float(k) / 6 * 2 * Mathf::kPi;
-      const float r = 50 + 12 * std::sin(a * 2);
-      loop.push_back({ahead.position.x + std::sin(a) * r, height + 5 * std::cos(a * 3), ahead.position.z + std::cos(a) * r});
-    }
-    placeBalloon("Balloon", loop, 5, 25);
+void placeTrackEffects(const std::vector<Vector3>& road) {
+  if (road.size() < 3) return;
+  placePuddle(road, 40, 2.0f);
+  // A loop 50 m round a point of the road 150 m on, 35 m over the start.
+  const RoadSpot ahead = roadSpot(road, 150);
+  const float height = road.front().y + 35;
+  std::vector<Vector3> loop;
+  for (int k = 0; k < 6; ++k) {
+    const float a = float(k) / 6 * 2 * Mathf::kPi;
+    const float r = 50 + 12 * std::sin(a * 2);
+    loop.push_back({ahead.position.x + std::sin(a) * r, height + 5 * std::cos(a * 3), ahead.position.z + std::cos(a) * r});
   }
-  if (playerCar) placeMinimap(playerCar);
+  placeBalloon("Balloon", loop, 5, 25);
+}
+
+void placeRaceEffects(const std::vector<Ref<GameObject>>& playerCars, const std::vector<Vector3>& road, GameObject* loadingOverlay) {
+  placeTrackEffects(road);
+  for (const Ref<GameObject>& car : playerCars)
+    if (car) placeMinimap(car.get());
+  // Under the overlay's "LOADING".
+  if (loadingOverlay) placeLoadingBadge(loadingOverlay->transform(), {0.5f, 0.5f}, {0, -110}, Color::from255(120, 200, 255));
 }
 
 }  // namespace game

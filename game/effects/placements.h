@@ -4,17 +4,21 @@
 //   layer, which no reflection shows).
 // - placeLoadingBadge: a ring of eight dots chasing round (a flipbook) on a loading or menu widget.
 // - placeBalloon: a hot-air balloon drifting round a closed path of waypoints.
-// - placeMinimap: a top-down map camera on the player's car (its child "Camera", 60 m up, 45 m
+// - placeMinimap: a top-down map camera on a player's car (its child "Camera", 60 m up, 45 m
 //   across) drawn into a corner of the screen, left under the place readout by default, with a
-//   canvas framing it (a border and a dot for the car) bound by `mapping`.
-// - placeTrackEffects: on a rally track, a puddle that mirrors on the road 10 m after the start,
-//   a balloon circling above the road ahead, and the minimap of the player's car.
+//   canvas framing it (a border and a dot for the car) bound by `mapping`. The canvas hangs under
+//   the map camera, so it shows only while that car is in the race.
+// - placeTrackEffects: on a road (its centre line in driving order), a puddle that mirrors 40 m
+//   after the start and a balloon circling above the road ahead.
+// - placeRaceEffects: the track's effects, a minimap on each of the player's car models (the one
+//   the race picks is the one that shows) and the loading badge on the loading overlay.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/ref.h"
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector.h"
@@ -30,18 +34,20 @@ class CarScript;
 class MirrorReflection;
 class horsseanim;
 class mapping;
-struct TrackData;
 
 inline constexpr int kMirrorLayer = 4;
 
 MirrorReflection* placeMirrorFloor(const std::string& name, engine::Vector3 centre, float size, engine::Color tint,
                                    float reflectivity);
-// An 80-unit badge at `offset` from the bottom left of `parent` (a canvas or a panel).
-horsseanim* placeLoadingBadge(engine::Transform* parent, engine::Vector2 offset, engine::Color tint);
+// An 80-unit badge at `offset` from `anchor` of `parent` (a canvas or a panel).
+horsseanim* placeLoadingBadge(engine::Transform* parent, engine::Vector2 anchor, engine::Vector2 offset, engine::Color tint);
 CarScript* placeBalloon(const std::string& name, const std::vector<engine::Vector3>& path, float speed, float tangentLengths);
 mapping* placeMinimap(engine::GameObject* playerCar, engine::Rect screenPart = {0.015f, 0.47f, 0.17f, 0.3f});
-// A puddle `metresAhead` along the track's road and `side` metres right of its centre.
-MirrorReflection* placePuddle(const TrackData& track, float metresAhead, float side);
-void placeTrackEffects(const TrackData& track, engine::GameObject* playerCar);
+// A puddle `metresAhead` along the road and `side` metres right of its centre; none on a road of
+// fewer than three points.
+MirrorReflection* placePuddle(const std::vector<engine::Vector3>& road, float metresAhead, float side);
+void placeTrackEffects(const std::vector<engine::Vector3>& road);
+void placeRaceEffects(const std::vector<engine::Ref<engine::GameObject>>& playerCars, const std::vector<engine::Vector3>& road,
+                      engine::GameObject* loadingOverlay);
 
 }  // namespace game

@@ -91,7 +91,7 @@ void overlay() {
   text->bold = true;
   text->alignment = TextAnchor::MiddleLeft;
 
-  placeLoadingBadge(canvas->transform(), {76, 76}, Color::from255(120, 200, 255));
+  placeLoadingBadge(canvas->transform(), {0, 0}, {76, 76}, Color::from255(120, 200, 255));
 }
 
 }  // namespace
@@ -182,7 +182,8 @@ void buildTrackEffects(Scene& scene, int track) {
   for (GameObject* root : scene.rootObjects())
     if (root->compareTag("Player")) player = root;
   const auto& tracks = keptRallyMap().tracks;
-  placeTrackEffects(tracks[std::size_t(std::clamp(track, 0, int(tracks.size()) - 1))], player);
+  placeTrackEffects(tracks[std::size_t(std::clamp(track, 0, int(tracks.size()) - 1))].centreLine);
+  if (player) placeMinimap(player);
 }
 
 void registerEffectsYardScene(SceneManager& scenes) {

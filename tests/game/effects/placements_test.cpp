@@ -26,7 +26,8 @@ TEST(TrackEffects, APuddleOnTheRoadABalloonAheadAndTheMinimapOnTheCar) {
   track.start.position = track.centreLine[0];
   engine::GameObject* car = engine::GameObject::create("Car");
   car->setTag("Player");
-  placeTrackEffects(track, car);
+  placeTrackEffects(track.centreLine);
+  placeMinimap(car);
   w.frames(1);
 
   const MirrorReflection* puddle = engine::findGameObject("Puddle")->getComponent<MirrorReflection>();
