@@ -23,16 +23,6 @@ using namespace engine;
 
 namespace {
 
-GameObject* shape(const std::string& name, Transform* parent, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material,
-                  Vector3 position, Vector3 scale = Vector3::one()) {
-  GameObject* go = GameObject::create(name, parent);
-  go->transform()->setLocalPosition(position);
-  go->transform()->setLocalScale(scale);
-  go->addComponent<MeshFilter>(std::move(mesh));
-  go->addComponent<MeshRenderer>(std::move(material));
-  return go;
-}
-
 // Eight dots in a ring, dot `lit` bright and a fading trail behind it.
 std::shared_ptr<Texture> badgeFrame(int lit) {
   constexpr int size = 64;
@@ -97,8 +87,19 @@ RoadSpot roadSpot(const std::vector<Vector3>& line, float metres) {
 
 }  // namespace
 
+GameObject* placeShape(const std::string& name, Transform* parent, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material,
+                       Vector3 position, Vector3 scale, Vector3 euler) {
+  GameObject* go = GameObject::create(name, parent);
+  go->transform()->setLocalPosition(position);
+  go->transform()->setLocalScale(scale);
+  go->transform()->setLocalEulerAngles(euler);
+  go->addComponent<MeshFilter>(std::move(mesh));
+  go->addComponent<MeshRenderer>(std::move(material));
+  return go;
+}
+
 MirrorReflection* placeMirrorFloor(const std::string& name, Vector3 centre, float size, Color tint, float reflectivity) {
-  GameObject* floor = shape(name, nullptr, Primitives::plane({size, size}), Material::mirror(tint, reflectivity), centre);
+  GameObject* floor = placeShape(name, nullptr, Primitives::plane({size, size}), Material::mirror(tint, reflectivity), centre);
   floor->setLayer(kMirrorLayer);
   return floor->addComponent<MirrorReflection>();
 }
@@ -129,10 +130,11 @@ CarScript* placeBalloon(const std::string& name, const std::vector<Vector3>& pat
   GameObject* balloon = GameObject::create(name);
   if (!path.empty()) balloon->transform()->setPosition(path[0]);
   auto box = Primitives::cube();
-  shape("Envelope", balloon->transform(), Primitives::sphere(2.2f, 20, 14), Material::paint(Color::from255(230, 120, 40)), {0, 2.6f, 0},
-        {1, 1.15f, 1});
-  shape("Band", balloon->transform(), Primitives::cylinder(1.9f, 0.5f, 20), Material::paint(Color::from255(246, 222, 90)), {0, 1.7f, 0});
-  shape("Basket", balloon->transform(), box, Material::lit(Color::from255(120, 84, 50)), {0, 0, 0}, {0.9f, 0.7f, 0.9f});
+  placeShape("Envelope", balloon->transform(), Primitives::sphere(2.2f, 20, 14), Material::paint(Color::from255(230, 120, 40)),
+             {0, 2.6f, 0}, {1, 1.15f, 1});
+  placeShape("Band", balloon->transform(), Primitives::cylinder(1.9f, 0.5f, 20), Material::paint(Color::from255(246, 222, 90)),
+             {0, 1.7f, 0});
+  placeShape("Basket", balloon->transform(), box, Material::lit(Color::from255(120, 84, 50)), {0, 0, 0}, {0.9f, 0.7f, 0.9f});
   auto* mover = balloon->addComponent<CarScript>();
   mover->waypointscontainer = holder;
   mover->speed = speed;
@@ -188,7 +190,7 @@ MirrorReflection* placePuddle(const std::vector<Vector3>& road, float metresAhea
   const RoadSpot s = roadSpot(road, metresAhead);
   auto water = Material::mirror(Color::from255(178, 184, 194), 0.8f);
   water->setFloat("glossiness", 0.9f);
-  GameObject* puddle = shape("Puddle", nullptr, puddleMesh(), water, s.position + s.right * side + s.up * 0.06f, {4.5f, 1, 10});
+  GameObject* puddle = placeShape("Puddle", nullptr, puddleMesh(), water, s.position + s.right * side + s.up * 0.06f, {4.5f, 1, 10});
   puddle->transform()->setRotation(Quaternion::lookRotation(s.forward, s.up));
   puddle->setLayer(kMirrorLayer);
   return puddle->addComponent<MirrorReflection>();
@@ -206,7 +208,8 @@ void placeTrackEffects(const std::vector<Vector3>& road) {
     const float r = 50 + 12 * std::sin(a * 2);
     loop.push_back({ahead.position.x + std::sin(a) * r, height + 5 * std::cos(a * 3), ahead.position.z + std::cos(a) * r});
   }
-  placeBalloon("Balloon", loop, 5, 25);
+  // Full size: a balloon about 15 m high, seen from the road a few hundred metres off.
+  placeBalloon("Balloon", loop, 5, 25)->transform()->setLocalScale(Vector3::one() * 3);
 }
 
 void placeRaceEffects(const std::vector<Ref<GameObject>>& playerCars, const std::vector<Vector3>& road, GameObject* loadingOverlay) {

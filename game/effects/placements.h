@@ -25,6 +25,8 @@
 
 namespace engine {
 class GameObject;
+class Material;
+class Mesh;
 class Transform;
 }  // namespace engine
 
@@ -36,6 +38,11 @@ class horsseanim;
 class mapping;
 
 inline constexpr int kMirrorLayer = 4;
+
+// A drawn object: `mesh` in `material`, at local `position`, `scale` and Euler angles `euler`.
+engine::GameObject* placeShape(const std::string& name, engine::Transform* parent, std::shared_ptr<engine::Mesh> mesh,
+                               std::shared_ptr<engine::Material> material, engine::Vector3 position,
+                               engine::Vector3 scale = engine::Vector3::one(), engine::Vector3 euler = engine::Vector3::zero());
 
 MirrorReflection* placeMirrorFloor(const std::string& name, engine::Vector3 centre, float size, engine::Color tint,
                                    float reflectivity);

@@ -33,17 +33,6 @@ using namespace engine;
 
 namespace {
 
-GameObject* part(const std::string& name, Transform* parent, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material,
-                 Vector3 position, Vector3 scale = Vector3::one(), Vector3 euler = Vector3::zero()) {
-  GameObject* go = GameObject::create(name, parent);
-  go->transform()->setLocalPosition(position);
-  go->transform()->setLocalScale(scale);
-  go->transform()->setLocalEulerAngles(euler);
-  go->addComponent<MeshFilter>(std::move(mesh));
-  go->addComponent<MeshRenderer>(std::move(material));
-  return go;
-}
-
 // A show car without physics: body, cabin, four wheels that rotateObject spins and two head-light
 // flares (dark until the sky sphere lights them).
 GameObject* showCar(Transform* turntable) {
@@ -53,8 +42,8 @@ GameObject* showCar(Transform* turntable) {
   car->transform()->setLocalEulerAngles({0, 30, 0});
   Transform* t = car->transform();
   auto box = Primitives::cube();
-  part("Body", t, box, Material::paint(Color::from255(200, 36, 30)), {0, 0.6f, 0}, {1.8f, 0.55f, 4.2f});
-  part("Cabin", t, box, Material::glass(), {0, 1.1f, -0.3f}, {1.5f, 0.5f, 2.0f});
+  placeShape("Body", t, box, Material::paint(Color::from255(200, 36, 30)), {0, 0.6f, 0}, {1.8f, 0.55f, 4.2f});
+  placeShape("Cabin", t, box, Material::glass(), {0, 1.1f, -0.3f}, {1.5f, 0.5f, 2.0f});
   auto tyre = Material::lit(Color::from255(24, 24, 26));
   auto rim = Material::paint(Color::from255(196, 198, 204));
   auto wheel = Primitives::cylinder(0.5f, 1, 20);
@@ -65,8 +54,8 @@ GameObject* showCar(Transform* turntable) {
     // The wheel's own x is the axle: its cylinder lies along x inside it.
     GameObject* w = GameObject::create(names[i], t);
     w->transform()->setLocalPosition(spots[i]);
-    part("Tyre", w->transform(), wheel, tyre, {}, {0.72f, 0.28f, 0.72f}, {0, 0, 90});
-    part("Rim", w->transform(), box, rim, {spots[i].x > 0 ? 0.15f : -0.15f, 0, 0}, {0.02f, 0.5f, 0.14f});
+    placeShape("Tyre", w->transform(), wheel, tyre, {}, {0.72f, 0.28f, 0.72f}, {0, 0, 90});
+    placeShape("Rim", w->transform(), box, rim, {spots[i].x > 0 ? 0.15f : -0.15f, 0, 0}, {0.02f, 0.5f, 0.14f});
     spinner->wheelmodels.push_back(w);
   }
   for (int i = 0; i < 2; ++i) {
@@ -111,7 +100,7 @@ void buildEffectsYard() {
   sun->addComponent<Light>()->setIntensity(1.05f);
 
   auto box = Primitives::cube();
-  part("Ground", nullptr, Primitives::plane({300, 300}), Material::lit(Color::from255(92, 118, 78)), {0, -0.02f, 0});
+  placeShape("Ground", nullptr, Primitives::plane({300, 300}), Material::lit(Color::from255(92, 118, 78)), {0, -0.02f, 0});
 
   // The showroom floor: a dark mirror on layer 4, ringed by coloured pillars.
   placeMirrorFloor("Mirror floor", {0, 0, 0}, 16, Color::from255(150, 156, 168), 0.6f);
@@ -119,22 +108,22 @@ void buildEffectsYard() {
                            Color::from255(220, 90, 60)};
   for (int i = 0; i < 4; ++i) {
     const float a = float(i) * 0.5f * Mathf::kPi + 0.4f;
-    part("Pillar " + std::to_string(i + 1), nullptr, box, Material::lit(pillars[i]), {7 * std::sin(a), 1.5f, 7 * std::cos(a)},
+    placeShape("Pillar " + std::to_string(i + 1), nullptr, box, Material::lit(pillars[i]), {7 * std::sin(a), 1.5f, 7 * std::cos(a)},
          {0.8f, 3, 0.8f});
   }
   // A shop window standing at the floor's east edge, facing west: a second mirror.
-  GameObject* window = part("Shop window", nullptr, Primitives::plane({3, 5}), Material::mirror(Color::white(), 0.85f),
-                            {8.2f, 1.6f, 1}, Vector3::one(), {0, 0, 90});
+  GameObject* window = placeShape("Shop window", nullptr, Primitives::plane({3, 5}), Material::mirror(Color::white(), 0.85f),
+                                  {8.2f, 1.6f, 1}, Vector3::one(), {0, 0, 90});
   window->addComponent<MirrorReflection>()->m_TextureSize = 128;
-  part("Window frame", nullptr, box, Material::lit(Color::from255(40, 42, 46)), {8.3f, 1.6f, 1}, {0.12f, 3.3f, 5.3f});
+  placeShape("Window frame", nullptr, box, Material::lit(Color::from255(40, 42, 46)), {8.3f, 1.6f, 1}, {0.12f, 3.3f, 5.3f});
 
   // Never reflected: a marker on the mirrors' layer.
-  GameObject* marker = part("Layer 4 marker", nullptr, Primitives::sphere(0.35f, 16, 10), Material::unlit(Color::from255(255, 80, 200)),
-                            {-3.5f, 1.2f, 3});
+  GameObject* marker = placeShape("Layer 4 marker", nullptr, Primitives::sphere(0.35f, 16, 10),
+                                  Material::unlit(Color::from255(255, 80, 200)), {-3.5f, 1.2f, 3});
   marker->setLayer(kMirrorLayer);
 
-  GameObject* turntable = part("Turntable", nullptr, Primitives::cylinder(3.2f, 0.2f, 48), Material::lit(Color::from255(150, 152, 158)),
-                               {0, 0.1f, 0});
+  GameObject* turntable =
+      placeShape("Turntable", nullptr, Primitives::cylinder(3.2f, 0.2f, 48), Material::lit(Color::from255(150, 152, 158)), {0, 0.1f, 0});
   GameObject* car = showCar(turntable->transform());
   placeMinimap(car, {0.77f, 0.58f, 0.21f, 0.37f});
 
@@ -145,17 +134,17 @@ void buildEffectsYard() {
   auto white = Material::unlit(Color::from255(250, 250, 252));
   for (int i = 0; i < 9; ++i) {
     const float a = float(i) / 9 * 2 * Mathf::kPi;
-    part("Cloud", sky->transform(), cloud, white, {160 * std::sin(a), 38 + float(i % 3) * 6, 160 * std::cos(a)},
+    placeShape("Cloud", sky->transform(), cloud, white, {160 * std::sin(a), 38 + float(i % 3) * 6, 160 * std::cos(a)},
          {18 + float(i % 4) * 4, 4, 9});
   }
 
   // A fan by the floor, turning by the frame.
-  part("Fan post", nullptr, box, Material::lit(Color::from255(70, 72, 78)), {-8, 1.6f, 6}, {0.18f, 3.2f, 0.18f});
+  placeShape("Fan post", nullptr, box, Material::lit(Color::from255(70, 72, 78)), {-8, 1.6f, 6}, {0.18f, 3.2f, 0.18f});
   GameObject* fan = GameObject::create("Fan");
   fan->transform()->setPosition({-8, 3.2f, 5.85f});
   fan->addComponent<rotationScript>()->Speed = 3;
   for (int k = 0; k < 3; ++k)
-    part("Blade", fan->transform(), box, Material::lit(Color::from255(235, 235, 240)), {}, {0.22f, 1.9f, 0.04f},
+    placeShape("Blade", fan->transform(), box, Material::lit(Color::from255(235, 235, 240)), {}, {0.22f, 1.9f, 0.04f},
          {0, 0, float(k) * 60});
 
   // A balloon drifting round overhead.
