@@ -22,10 +22,6 @@
 #include "game/effects/mirror_reflection.h"
 #include "game/effects/placements.h"
 #include "game/effects/spinners.h"
-#include "game/menus/buttons_script.h"
-#include "game/scenes/kept_maps.h"
-#include "game/scenes/worldview.h"
-#include "game/world/rally_map.h"
 
 namespace game {
 
@@ -165,19 +161,8 @@ void buildEffectsYard() {
   overlay();
 }
 
-void buildTrackEffects(Scene& scene, int track) {
-  buildRallyView(track);
-  GameObject* player = nullptr;
-  for (GameObject* root : scene.rootObjects())
-    if (root->compareTag("Player")) player = root;
-  const auto& tracks = keptRallyMap().tracks;
-  placeTrackEffects(tracks[std::size_t(std::clamp(track, 0, int(tracks.size()) - 1))].centreLine);
-  if (player) placeMinimap(player);
-}
-
 void registerEffectsYardScene(SceneManager& scenes) {
   scenes.registerScene(kEffectsYardScene, "effects", [](Scene&) { buildEffectsYard(); });
-  scenes.registerScene(kTrackEffectsScene, "trackeffects", [](Scene& scene) { buildTrackEffects(scene, ButtonsScript::Levels); });
 }
 
 }  // namespace game

@@ -4,25 +4,19 @@
 // head-light flares lit by a turning ring of clouds (the sky sphere) and a top-down map camera
 // whose corner a minimap canvas frames; a fan spinning by the frame; a balloon drifting round a
 // closed path overhead; a flipbook on the loading badge; a gently swaying main camera. A marker
-// on layer 4 floats over the floor and never shows in a reflection.
-//
-// "trackeffects" (141): the world view of rally track ButtonsScript::Levels with the effects a
-// race shows (placeTrackEffects): a puddle on the road ahead, a balloon over it, the minimap.
+// on layer 4 floats over the floor and never shows in a reflection. The race scenes carry the effects a player meets on a track (placeRaceEffects).
 #pragma once
 
 namespace engine {
-class Scene;
 class SceneManager;
-}  // namespace engine
+}
 
 namespace game {
 
 inline constexpr int kEffectsYardScene = 140;
-inline constexpr int kTrackEffectsScene = 141;
 
 void registerEffectsYardScene(engine::SceneManager& scenes);
 // Build into the scene being made (for tests that want a scene without the table).
 void buildEffectsYard();
-void buildTrackEffects(engine::Scene& scene, int track);
 
 }  // namespace game

@@ -48,14 +48,6 @@ void carAndCamera(const WorldPose& start) {
   rig->transform()->setPositionAndRotation(start.position + start.rotation() * Vector3{0, 2.5f, -7}, start.rotation());
 }
 
-void buildDuelView() {
-  sunAndSky(0);
-  buildMapObjects(keptDuelMap().geometry, "Duel Map");
-  carAndCamera(kRallyStartPoses[0]);
-}
-
-}  // namespace
-
 void buildRallyView(int track) {
   track = track < 0 || track >= kRallyTracks ? 0 : track;
   sunAndSky(kTrackSky[track]);
@@ -63,6 +55,13 @@ void buildRallyView(int track) {
   carAndCamera(kRallyStartPoses[std::size_t(track)]);
 }
 
+void buildDuelView() {
+  sunAndSky(0);
+  buildMapObjects(keptDuelMap().geometry, "Duel Map");
+  carAndCamera(kRallyStartPoses[0]);
+}
+
+}  // namespace
 
 void registerWorldViewScenes(SceneManager& scenes) {
   scenes.registerScene(kWorldViewScene, "worldview", [](Scene&) { buildRallyView(ButtonsScript::Levels); });

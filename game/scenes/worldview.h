@@ -13,7 +13,5 @@ namespace game {
 inline constexpr int kWorldViewScene = 102;
 
 void registerWorldViewScenes(engine::SceneManager& scenes);
-// The view of rally track `track` built into the scene being made, from the map the views share.
-void buildRallyView(int track);
 
 }  // namespace game
