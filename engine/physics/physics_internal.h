@@ -4,6 +4,10 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -54,6 +58,11 @@ struct ColliderState {
   bool terrainSample(float x, float z, float& height, Vector3& normal) const;
   // Every terrain vertex over a world x, z range lies below the plane dot(p, normal) = offset.
   bool terrainBelow(float x0, float z0, float x1, float z1, Vector3 normal, float offset) const;
+  // Where the segment from a to b first crosses the terrain's triangles, as the world's ray query
+  // finds it: the fraction of the way (below `fraction` only) and the normal towards a. TooLong
+  // for a segment over more cells than a direct read is worth.
+  enum class RayRead { Missed, Hit, TooLong };
+  RayRead terrainRay(Vector3 a, Vector3 b, float& fraction, Vector3& normal) const;
 };
 
 struct BodyState {
@@ -190,6 +199,11 @@ struct PhysicsWorld::Impl {
   void probe(const detail::BodyState& self, const ProbeRay* rays, ProbeHit* hits, bool* found, std::size_t count);
   // Whether anything the probe's ray query could find for the body's wheels meets a world box.
   bool othersWithin(const detail::BodyState& body, Vector3 lo, Vector3 hi);
+  // Whether wanted(proxy) holds for some broadphase proxy whose bounds meet the box (the walk stops
+  // at the first; it keeps its stack, where the broadphase's own box query allocates one each time).
+  template <class Wanted>
+  bool anyProxyWithin(Vector3 lo, Vector3 hi, Wanted&& wanted);
+  std::vector<const btDbvtNode*> walk;
 
   void attachCollider(detail::ColliderState& cs);
   void detachCollider(detail::ColliderState& cs);
@@ -202,5 +216,56 @@ struct PhysicsWorld::Impl {
   void exitPairsOf(const Collider& c);
   void refilterPairs();
 };
+
+namespace detail {
+
+// Broadphase bounds against a box, as Bullet's Intersect() has it (no lane with a NaN meets).
+struct BoxTest {
+#if defined(__SSE2__)
+  __m128 lo, hi;
+  BoxTest(const btVector3& l, const btVector3& h) : lo(_mm_loadu_ps(&l.x())), hi(_mm_loadu_ps(&h.x())) {}
+  bool meets(const btDbvtVolume& v) const {
+    const __m128 meet = _mm_and_ps(_mm_cmple_ps(_mm_loadu_ps(&v.Mins().x()), hi), _mm_cmple_ps(lo, _mm_loadu_ps(&v.Maxs().x())));
+    return (_mm_movemask_ps(meet) & 7) == 7;
+  }
+#else
+  btDbvtVolume box;
+  BoxTest(const btVector3& l, const btVector3& h) : box(btDbvtVolume::FromMM(l, h)) {}
+  bool meets(const btDbvtVolume& v) const { return Intersect(v, box); }
+#endif
+};
+
+}  // namespace detail
+
+template <class Wanted>
+bool PhysicsWorld::Impl::anyProxyWithin(Vector3 lo, Vector3 hi, Wanted&& wanted) {
+  const btVector3 slack(0.01f, 0.01f, 0.01f);
+  const detail::BoxTest box(detail::toBt(lo) - slack, detail::toBt(hi) + slack);
+  for (const btDbvt& tree : broadphase.m_sets) {
+    const btDbvtNode* node = tree.m_root;
+    if (!node || !box.meets(node->volume)) continue;
+    std::size_t waiting = 0;  // nodes in `walk` still to visit
+    for (;;) {
+      if (node->isinternal()) {
+        const btDbvtNode *first = node->childs[0], *second = node->childs[1];
+        const bool meetsFirst = box.meets(first->volume), meetsSecond = box.meets(second->volume);
+        if (meetsFirst && meetsSecond) {
+          if (waiting == walk.size()) walk.push_back(second);
+          else walk[waiting] = second;
+          ++waiting;
+        }
+        if (meetsFirst || meetsSecond) {
+          node = meetsFirst ? first : second;
+          continue;
+        }
+      } else if (wanted(*static_cast<const btBroadphaseProxy*>(node->data))) {
+        return true;
+      }
+      if (waiting == 0) break;
+      node = walk[--waiting];
+    }
+  }
+  return false;
+}
 
 }  // namespace engine

@@ -25,8 +25,12 @@ constexpr float kSleepAngular = 0.08f;
 constexpr float kContactDistance = 0.01f;
 // Queries with no limit stop here.
 constexpr float kLongestRay = 1e5f;
+// A ray reads terrains directly while it points this far down; else the ray query finds them.
+constexpr float kTerrainReadSlope = -0.3f;
 
 btTransform frameOf(const Transform& t) { return btTransform(toBt(t.rotation()), toBt(t.position())); }
+
+bool layerMeets(unsigned mask, const ColliderState& cs) { return (mask >> (cs.collider->gameObject()->layer() & 31)) & 1u; }
 
 // Two surfaces use the average of their friction and bounciness.
 bool averageMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
@@ -106,6 +110,32 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
   if (!clearOfTerrain(pair)) btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
+// Whether a ray query with these filters looks into the object: a collider the mask takes (not a
+// trigger unless triggers count, not a terrain that is read apart, not a part of the excluded
+// body), or a body some part of which the mask takes (else it is not walked shape by shape).
+bool looksInto(const btCollisionObject* o, unsigned mask, bool triggers, bool skipTerrains, const BodyState* exclude) {
+  if (o->getUserIndex() == detail::kColliderObject) {
+    auto* cs = static_cast<const ColliderState*>(o->getUserPointer());
+    if (cs->isTrigger() && !triggers) return false;
+    if (skipTerrains && cs->isTerrain && !cs->owner) return false;
+    if (exclude && cs->owner == exclude) return false;
+    return layerMeets(mask, *cs);
+  }
+  auto* body = static_cast<const BodyState*>(o->getUserPointer());
+  if (body == exclude) return false;
+  return std::any_of(body->shapes.begin(), body->shapes.end(), [&](const ColliderState* cs) { return layerMeets(mask, *cs); });
+}
+
+// What a ray query reports of its hit.
+void fillHit(RaycastHit& hit, Vector3 origin, Vector3 dir, float distance, Vector3 normal, Collider* c) {
+  hit.distance = distance;
+  hit.point = origin + dir * distance;
+  hit.normal = normal.normalized();
+  hit.collider = c;
+  hit.rigidbody = c->attachedRigidbody();
+  hit.transform = hit.rigidbody ? hit.rigidbody->transform() : c->transform();
+}
+
 // Ray query over the world with the engine's filters: layers, triggers, an excluded body.
 struct QueryRay final : btCollisionWorld::RayResultCallback {
   QueryRay(const PhysicsWorld::Impl& w, btVector3 from, btVector3 to, unsigned mask, bool triggers, bool all)
@@ -118,26 +148,13 @@ struct QueryRay final : btCollisionWorld::RayResultCallback {
   };
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o->getUserIndex() == detail::kColliderObject) {
-      auto* cs = static_cast<const ColliderState*>(o->getUserPointer());
-      if (cs->isTrigger() && !hitTriggers) return false;
-      if (skipTerrains && cs->isTerrain) return false;
-      if (exclude && cs->owner == exclude) return false;
-      return (mask >> (cs->collider->gameObject()->layer() & 31)) & 1u;
-    }
-    auto* body = static_cast<const BodyState*>(o->getUserPointer());
-    if (body == exclude) return false;
-    // A body none of whose colliders the mask takes is not walked shape by shape.
-    for (const ColliderState* cs : body->shapes)
-      if ((mask >> (cs->collider->gameObject()->layer() & 31)) & 1u) return true;
-    return false;
+    return looksInto(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, hitTriggers, skipTerrains, exclude);
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
     ColliderState* cs = world.colliderOf(r.m_collisionObject, child);
-    if (!cs || !((mask >> (cs->collider->gameObject()->layer() & 31)) & 1u)) return m_closestHitFraction;
+    if (!cs || !layerMeets(mask, *cs)) return m_closestHitFraction;
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     if (collectAll) {
@@ -596,37 +613,10 @@ void PhysicsWorld::Impl::gatherAndDispatch() {
   for (const Event& e : events) deliverPair(e.previous ? previous[e.index] : merged[e.index], e.phase);
 }
 
-namespace {
-
-// A wheel's ray reads terrains directly while it points this far down; else the ray query finds them.
-constexpr float kTerrainReadSlope = -0.3f;
-
-bool layerMeets(unsigned mask, const ColliderState& cs) { return (mask >> (cs.collider->gameObject()->layer() & 31)) & 1u; }
-
-}  // namespace
-
 bool PhysicsWorld::Impl::othersWithin(const BodyState& b, Vector3 lo, Vector3 hi) {
-  struct Finder final : btBroadphaseAabbCallback {
-    const BodyState* self;
-    unsigned mask;
-    bool found = false;
-    bool process(const btBroadphaseProxy* proxy) override {
-      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      if (o->getUserIndex() == detail::kColliderObject) {
-        auto* cs = static_cast<const ColliderState*>(o->getUserPointer());
-        if (cs->isTrigger() || cs->isTerrain || cs->owner == self || !layerMeets(mask, *cs)) return true;
-      } else if (o->getUserPointer() == self) {
-        return true;
-      }
-      found = true;
-      return false;
-    }
-  } finder;
-  finder.self = &b;
-  finder.mask = b.stepMask;
-  const btVector3 slack(0.01f, 0.01f, 0.01f);
-  broadphase.aabbTest(toBt(lo) - slack, toBt(hi) + slack, finder);
-  return finder.found;
+  return anyProxyWithin(lo, hi, [&b](const btBroadphaseProxy& proxy) {
+    return looksInto(static_cast<const btCollisionObject*>(proxy.m_clientObject), b.stepMask, false, true, &b);
+  });
 }
 
 void PhysicsWorld::Impl::probe(const BodyState& self, const ProbeRay* rays, ProbeHit* hits, bool* found,
@@ -904,13 +894,38 @@ bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
   QueryRay ray(*impl_, a, b, unsigned(layerMask), seeTriggers, false);
   impl_->world->rayTest(a, b, ray);
   if (!ray.closest.collider) return false;
-  Collider* c = ray.closest.collider->collider;
-  hit.distance = ray.closest.fraction * length;
-  hit.point = origin + dir * hit.distance;
-  hit.normal = ray.closest.normal.normalized();
-  hit.collider = c;
-  hit.rigidbody = c->attachedRigidbody();
-  hit.transform = hit.rigidbody ? hit.rigidbody->transform() : c->transform();
+  fillHit(hit, origin, dir, ray.closest.fraction * length, ray.closest.normal, ray.closest.collider->collider);
+  return true;
+}
+
+bool PhysicsWorld::raycastGround(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+                                 QueryTriggers triggers) {
+  const Vector3 dir = direction.normalized();
+  const float length = std::min(maxDistance, kLongestRay);
+  const Vector3 end = origin + dir * length;
+  const bool seeTriggers = triggers == QueryTriggers::UseGlobal ? queriesHitTriggers_ : triggers == QueryTriggers::Collide;
+  const unsigned mask = unsigned(layerMask);
+  Impl& w = *impl_;
+  auto others = [&](const btBroadphaseProxy& proxy) {
+    return looksInto(static_cast<const btCollisionObject*>(proxy.m_clientObject), mask, seeTriggers, true, nullptr);
+  };
+  if (!(dir.y < kTerrainReadSlope && length > 0 && std::isfinite(end.x) && std::isfinite(end.y) && std::isfinite(end.z)) ||
+      w.anyProxyWithin(Vector3::min(origin, end), Vector3::max(origin, end), others))
+    return raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+  float fraction = 1;
+  Vector3 normal;
+  ColliderState* ground = nullptr;
+  for (ColliderState* t : w.terrains) {
+    if ((t->isTrigger() && !seeTriggers) || !layerMeets(mask, *t)) continue;
+    const ColliderState::RayRead read = t->terrainRay(origin, end, fraction, normal);
+    if (read == ColliderState::RayRead::TooLong) return raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+    if (read == ColliderState::RayRead::Hit) ground = t;
+  }
+  if (!ground) {
+    hit = {};
+    return false;
+  }
+  fillHit(hit, origin, dir, fraction * length, normal, ground->collider);
   return true;
 }
 
@@ -932,12 +947,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vector3 origin, Vector3 directi
     // One hit per collider (a mesh can be crossed several times): the nearest.
     if (std::any_of(out.begin(), out.end(), [&](const RaycastHit& r) { return r.collider == c; })) continue;
     RaycastHit hit;
-    hit.distance = h.fraction * length;
-    hit.point = origin + dir * hit.distance;
-    hit.normal = h.normal.normalized();
-    hit.collider = c;
-    hit.rigidbody = c->attachedRigidbody();
-    hit.transform = hit.rigidbody ? hit.rigidbody->transform() : c->transform();
+    fillHit(hit, origin, dir, h.fraction * length, h.normal, c);
     out.push_back(hit);
   }
   return out;

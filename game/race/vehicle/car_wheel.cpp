@@ -316,7 +316,7 @@ void CarWheel::placeModel(float dt) {
   const int notCars = ~VehicleSettings::instance().vehicleLayer;
   engine::RaycastHit hit;
   const bool onGround =
-      engine::Physics::raycast(centre, -up, hit, (travel + radius) * scale, notCars, engine::QueryTriggers::Ignore);
+      engine::Physics::raycastGround(centre, -up, hit, (travel + radius) * scale, notCars, engine::QueryTriggers::Ignore);
   const Vector3 at = onGround ? hit.point + up * (radius * scale) : centre - up * (travel * scale);
   wheelRotation = std::fmod(wheelRotation + rpm * 6 * dt, 360.0f);
   wheelModel->setPositionAndRotation(
