@@ -125,6 +125,22 @@ inline bool ColliderState::terrainSample(float x, float z, float& height, Vector
   return sampleHeightfield(heights.data(), 1.0f, resolution, terrainOrigin, cellX, cellZ, x, z, height, normal);
 }
 
+// Broadphase bounds against a box, as Bullet's Intersect() has it (no lane with a NaN meets).
+struct BoxTest {
+#if defined(__SSE2__)
+  __m128 lo, hi;
+  BoxTest(const btVector3& l, const btVector3& h) : lo(_mm_loadu_ps(&l.x())), hi(_mm_loadu_ps(&h.x())) {}
+  bool meets(const btDbvtVolume& v) const {
+    const __m128 meet = _mm_and_ps(_mm_cmple_ps(_mm_loadu_ps(&v.Mins().x()), hi), _mm_cmple_ps(lo, _mm_loadu_ps(&v.Maxs().x())));
+    return (_mm_movemask_ps(meet) & 7) == 7;
+  }
+#else
+  btDbvtVolume box;
+  BoxTest(const btVector3& l, const btVector3& h) : box(btDbvtVolume::FromMM(l, h)) {}
+  bool meets(const btDbvtVolume& v) const { return Intersect(v, box); }
+#endif
+};
+
 struct TyreQuery;
 
 struct WheelFrame {
@@ -203,7 +219,20 @@ struct PhysicsWorld::Impl {
   // at the first; it keeps its stack, where the broadphase's own box query allocates one each time).
   template <class Wanted>
   bool anyProxyWithin(Vector3 lo, Vector3 hi, Wanted&& wanted);
+  // Calls visit(leaf) for the broadphase leaves whose bounds meet the box, until one returns true.
+  template <class Visit>
+  bool walkLeaves(const detail::BoxTest& box, Visit&& visit);
   std::vector<const btDbvtNode*> walk;
+  // Whether some collider a ground ray with this mask and trigger choice looks into, but the
+  // terrains, has bounds on the box. The broadphase is walked for a box a car wide around it, and the
+  // next rays inside that box (the car's other wheels) look only at the leaves it met.
+  bool othersOnGroundRay(Vector3 lo, Vector3 hi, unsigned mask, bool triggers);
+  struct GroundRayLeaves {
+    btVector3 lo, hi;
+    unsigned broadphaseVersion = ~0u;
+    std::vector<const btDbvtNode*> met;
+  } groundRayLeaves;
+  unsigned broadphaseVersion = 0;  // counts the changes of the broadphase's leaves
 
   void attachCollider(detail::ColliderState& cs);
   void detachCollider(detail::ColliderState& cs);
@@ -217,30 +246,8 @@ struct PhysicsWorld::Impl {
   void refilterPairs();
 };
 
-namespace detail {
-
-// Broadphase bounds against a box, as Bullet's Intersect() has it (no lane with a NaN meets).
-struct BoxTest {
-#if defined(__SSE2__)
-  __m128 lo, hi;
-  BoxTest(const btVector3& l, const btVector3& h) : lo(_mm_loadu_ps(&l.x())), hi(_mm_loadu_ps(&h.x())) {}
-  bool meets(const btDbvtVolume& v) const {
-    const __m128 meet = _mm_and_ps(_mm_cmple_ps(_mm_loadu_ps(&v.Mins().x()), hi), _mm_cmple_ps(lo, _mm_loadu_ps(&v.Maxs().x())));
-    return (_mm_movemask_ps(meet) & 7) == 7;
-  }
-#else
-  btDbvtVolume box;
-  BoxTest(const btVector3& l, const btVector3& h) : box(btDbvtVolume::FromMM(l, h)) {}
-  bool meets(const btDbvtVolume& v) const { return Intersect(v, box); }
-#endif
-};
-
-}  // namespace detail
-
-template <class Wanted>
-bool PhysicsWorld::Impl::anyProxyWithin(Vector3 lo, Vector3 hi, Wanted&& wanted) {
-  const btVector3 slack(0.01f, 0.01f, 0.01f);
-  const detail::BoxTest box(detail::toBt(lo) - slack, detail::toBt(hi) + slack);
+template <class Visit>
+bool PhysicsWorld::Impl::walkLeaves(const detail::BoxTest& box, Visit&& visit) {
   for (const btDbvt& tree : broadphase.m_sets) {
     const btDbvtNode* node = tree.m_root;
     if (!node || !box.meets(node->volume)) continue;
@@ -258,7 +265,7 @@ bool PhysicsWorld::Impl::anyProxyWithin(Vector3 lo, Vector3 hi, Wanted&& wanted)
           node = meetsFirst ? first : second;
           continue;
         }
-      } else if (wanted(*static_cast<const btBroadphaseProxy*>(node->data))) {
+      } else if (visit(node)) {
         return true;
       }
       if (waiting == 0) break;
@@ -266,6 +273,14 @@ bool PhysicsWorld::Impl::anyProxyWithin(Vector3 lo, Vector3 hi, Wanted&& wanted)
     }
   }
   return false;
+}
+
+template <class Wanted>
+bool PhysicsWorld::Impl::anyProxyWithin(Vector3 lo, Vector3 hi, Wanted&& wanted) {
+  const btVector3 slack(0.01f, 0.01f, 0.01f);
+  return walkLeaves(detail::BoxTest(detail::toBt(lo) - slack, detail::toBt(hi) + slack), [&](const btDbvtNode* leaf) {
+    return wanted(*static_cast<const btBroadphaseProxy*>(leaf->data));
+  });
 }
 
 }  // namespace engine

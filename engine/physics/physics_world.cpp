@@ -27,6 +27,8 @@ constexpr float kContactDistance = 0.01f;
 constexpr float kLongestRay = 1e5f;
 // A ray reads terrains directly while it points this far down; else the ray query finds them.
 constexpr float kTerrainReadSlope = -0.3f;
+// Ground rays longer than this (m) are cast as any other.
+constexpr float kLongestGroundRay = 8;
 
 btTransform frameOf(const Transform& t) { return btTransform(toBt(t.rotation()), toBt(t.position())); }
 
@@ -314,6 +316,7 @@ BodyState* PhysicsWorld::Impl::findOwner(const Collider& c) const {
 }
 
 void PhysicsWorld::Impl::attachCollider(ColliderState& cs) {
+  ++broadphaseVersion;
   Collider& c = *cs.collider;
   cs.seenVersion = c.transform()->version();
   if (!cs.shape) return;
@@ -363,6 +366,7 @@ void PhysicsWorld::Impl::attachCollider(ColliderState& cs) {
 }
 
 void PhysicsWorld::Impl::detachCollider(ColliderState& cs) {
+  ++broadphaseVersion;
   if (cs.object) {
     world->removeCollisionObject(cs.object.get());
     cs.object.reset();
@@ -619,6 +623,28 @@ bool PhysicsWorld::Impl::othersWithin(const BodyState& b, Vector3 lo, Vector3 hi
   });
 }
 
+bool PhysicsWorld::Impl::othersOnGroundRay(Vector3 lo, Vector3 hi, unsigned mask, bool triggers) {
+  const btVector3 slack(0.01f, 0.01f, 0.01f), around(3.5f, 1, 3.5f);  // m: a car's wheels from any one of them
+  const btVector3 l = toBt(lo) - slack, h = toBt(hi) + slack;
+  GroundRayLeaves& near = groundRayLeaves;
+  if (near.broadphaseVersion != broadphaseVersion || !(near.lo.x() <= l.x() && near.lo.y() <= l.y() && near.lo.z() <= l.z() &&
+                                                       h.x() <= near.hi.x() && h.y() <= near.hi.y() && h.z() <= near.hi.z())) {
+    near.lo = l - around, near.hi = h + around;
+    near.broadphaseVersion = broadphaseVersion;
+    near.met.clear();
+    walkLeaves(detail::BoxTest(near.lo, near.hi), [&](const btDbvtNode* leaf) {
+      near.met.push_back(leaf);
+      return false;
+    });
+  }
+  const detail::BoxTest box(l, h);
+  return std::any_of(near.met.begin(), near.met.end(), [&](const btDbvtNode* leaf) {
+    return box.meets(leaf->volume) &&
+           looksInto(static_cast<const btCollisionObject*>(static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject),
+                     mask, triggers, true, nullptr);
+  });
+}
+
 void PhysicsWorld::Impl::probe(const BodyState& self, const ProbeRay* rays, ProbeHit* hits, bool* found,
                                std::size_t count) {
   const unsigned mask = self.stepMask;
@@ -725,6 +751,7 @@ bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const { return !((layer
 void PhysicsWorld::physicsStep(float dt) {
   if (dt <= 0) return;
   Impl& w = *impl_;
+  ++w.broadphaseVersion;
   w.syncInbound();
   for (auto& b : w.bodies) {
     if (b->wheels.empty() || b->kinematic() || !b->body->isActive()) continue;
@@ -741,6 +768,7 @@ void PhysicsWorld::physicsStep(float dt) {
     b->stepVelocity = fromBt(b->body->getLinearVelocity());  // contacts report what the bodies met with
   }
   w.world->stepSimulation(dt, 0);
+  ++w.broadphaseVersion;
   w.syncOutbound();
   w.gatherAndDispatch();
 }
@@ -817,6 +845,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
   rb.p_.velocity = fromBt(b->body->getLinearVelocity());
   rb.p_.angularVelocity = fromBt(b->body->getAngularVelocity());
   w.world->removeRigidBody(b->body.get());
+  ++w.broadphaseVersion;
   rb.state_ = nullptr;
   for (auto& cs : w.colliders)
     if (cs->owner == b) {
@@ -837,6 +866,7 @@ void PhysicsWorld::bodyChanged(Rigidbody& rb) {
   BodyState* b = rb.state_;
   if (!b) return;
   Impl& w = *impl_;
+  ++w.broadphaseVersion;
   const Rigidbody::Params& p = rb.p_;
   btRigidBody& body = *b->body;
   if (body.isInWorld()) w.world->removeRigidBody(&body);
@@ -906,11 +936,9 @@ bool PhysicsWorld::raycastGround(Vector3 origin, Vector3 direction, RaycastHit& 
   const bool seeTriggers = triggers == QueryTriggers::UseGlobal ? queriesHitTriggers_ : triggers == QueryTriggers::Collide;
   const unsigned mask = unsigned(layerMask);
   Impl& w = *impl_;
-  auto others = [&](const btBroadphaseProxy& proxy) {
-    return looksInto(static_cast<const btCollisionObject*>(proxy.m_clientObject), mask, seeTriggers, true, nullptr);
-  };
-  if (!(dir.y < kTerrainReadSlope && length > 0 && std::isfinite(end.x) && std::isfinite(end.y) && std::isfinite(end.z)) ||
-      w.anyProxyWithin(Vector3::min(origin, end), Vector3::max(origin, end), others))
+  if (!(dir.y < kTerrainReadSlope && length > 0 && length <= kLongestGroundRay && std::isfinite(end.x) &&
+        std::isfinite(end.y) && std::isfinite(end.z)) ||
+      w.othersOnGroundRay(Vector3::min(origin, end), Vector3::max(origin, end), mask, seeTriggers))
     return raycast(origin, direction, hit, maxDistance, layerMask, triggers);
   float fraction = 1;
   Vector3 normal;
