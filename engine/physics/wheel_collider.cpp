@@ -126,20 +126,30 @@ void bisectLanes(const TyreSearch* const* q, float* lo, float* hi) {
   }
   const __m128 signBit = _mm_set1_ps(-0.0f), half = _mm_set1_ps(0.5f), oneAndHalf = _mm_set1_ps(1.5f);
   const __m128 two = _mm_set1_ps(2.0f), three = _mm_set1_ps(3.0f);
-  for (int iteration = 0; iteration < kTyreIterations; ++iteration)
+  // TyreSearch::limit, four lanes at once.
+  auto limit = [&](const Group& x, __m128 force) {
+    const __m128 s = _mm_andnot_ps(signBit, _mm_mul_ps(x.spn, _mm_sub_ps(x.demand, force)));
+    const __m128 rising = _mm_cmple_ps(s, x.e), beyond = _mm_cmple_ps(x.a, s);
+    const __m128 t = _mm_div_ps(_mm_sub_ps(s, _mm_andnot_ps(rising, x.e)), select(rising, x.e, x.span));
+    const __m128 up = _mm_mul_ps(_mm_mul_ps(x.ev, t), _mm_sub_ps(oneAndHalf, _mm_mul_ps(_mm_mul_ps(half, t), t)));
+    const __m128 smoothed = _mm_mul_ps(_mm_mul_ps(t, t), _mm_sub_ps(three, _mm_mul_ps(two, t)));
+    const __m128 falling = select(beyond, x.av, _mm_add_ps(x.ev, _mm_mul_ps(x.fall, smoothed)));
+    const __m128 at = select(x.flat, x.av, select(rising, up, falling));
+    return _mm_mul_ps(x.scale, _mm_max_ps(x.floorValue, at));  // std::max(at, floor), NaN and all
+  };
+  // Two halvings a round: the second one's midpoints for either outcome of the first are tried
+  // alongside it, so the rounds' chains are half as many.
+  static_assert(kTyreIterations % 2 == 0);
+  for (int round = 0; round < kTyreIterations / 2; ++round)
     for (Group& x : g) {
       const __m128 mid = _mm_mul_ps(half, _mm_add_ps(x.l, x.h));
-      const __m128 s = _mm_andnot_ps(signBit, _mm_mul_ps(x.spn, _mm_sub_ps(x.demand, mid)));
-      const __m128 rising = _mm_cmple_ps(s, x.e), beyond = _mm_cmple_ps(x.a, s);
-      const __m128 t = _mm_div_ps(_mm_sub_ps(s, _mm_andnot_ps(rising, x.e)), select(rising, x.e, x.span));
-      const __m128 up = _mm_mul_ps(_mm_mul_ps(x.ev, t), _mm_sub_ps(oneAndHalf, _mm_mul_ps(_mm_mul_ps(half, t), t)));
-      const __m128 smoothed = _mm_mul_ps(_mm_mul_ps(t, t), _mm_sub_ps(three, _mm_mul_ps(two, t)));
-      const __m128 falling = select(beyond, x.av, _mm_add_ps(x.ev, _mm_mul_ps(x.fall, smoothed)));
-      const __m128 at = select(x.flat, x.av, select(rising, up, falling));
-      const __m128 limit = _mm_mul_ps(x.scale, _mm_max_ps(x.floorValue, at));  // std::max(at, floor), NaN and all
-      const __m128 holds = _mm_cmple_ps(mid, limit);
-      x.l = select(holds, mid, x.l);
-      x.h = select(holds, x.h, mid);
+      const __m128 midAbove = _mm_mul_ps(half, _mm_add_ps(mid, x.h)), midBelow = _mm_mul_ps(half, _mm_add_ps(x.l, mid));
+      const __m128 holds = _mm_cmple_ps(mid, limit(x, mid));
+      const __m128 l = select(holds, mid, x.l), h = select(holds, x.h, mid);
+      const __m128 next = select(holds, midAbove, midBelow);
+      const __m128 nextHolds = _mm_cmple_ps(next, select(holds, limit(x, midAbove), limit(x, midBelow)));
+      x.l = select(nextHolds, next, l);
+      x.h = select(nextHolds, h, next);
     }
   for (std::size_t i = 0; i < G; ++i) {
     _mm_storeu_ps(lo + 4 * i, g[i].l);
