@@ -514,7 +514,9 @@ void PhysicsWorld::Impl::syncOutbound() {
     limitSpin(b);
     const btTransform frame = b.objectFrame();
     Transform& t = *b.rb->transform();
-    t.setPositionAndRotation(fromBt(frame.getOrigin()), fromBt(frame.getRotation()));
+    // A root's local pose is its world pose: set as one change, not a position and then a rotation.
+    if (t.parent()) t.setPositionAndRotation(fromBt(frame.getOrigin()), fromBt(frame.getRotation()));
+    else t.setLocalPositionAndRotation(fromBt(frame.getOrigin()), fromBt(frame.getRotation()));
     b.seenVersion = t.version();
     for (ColliderState* cs : b.shapes) cs->seenVersion = cs->collider->transform()->version();
     for (ColliderState* cs : b.triggers) {
