@@ -54,8 +54,6 @@ struct ColliderState {
   int resolution = 0;
 
   bool isTrigger() const { return collider->isTrigger(); }
-  // The ground height and normal under a world point; false outside.
-  bool terrainSample(float x, float z, float& height, Vector3& normal) const;
   // Every terrain vertex over a world x, z range lies below the plane dot(p, normal) = offset.
   bool terrainBelow(float x0, float z0, float x1, float z1, Vector3 normal, float offset) const;
   // Where the segment from a to b first crosses the terrain's triangles, as the world's ray query
@@ -95,10 +93,15 @@ struct BodyState {
 // Makes the Bullet shape of a collider (scaled by its object); a body that moves gets convex shapes only.
 void buildShape(ColliderState& cs, bool movingOwner);
 
-// Ground height and normal of a heightfield (heights in metres, row-major z rows) at a world x, z
-// (here, to be inlined into the wheels' probes).
-inline bool sampleHeightfield(const float* heights, float heightScale, int res, Vector3 origin, float cellX,
-                              float cellZ, float x, float z, float& height, Vector3& normal) {
+// The triangle of a heightfield (heights in metres, row-major z rows) under a world x, z and the
+// ground height there (here, to be inlined into the wheels' probes). `triangle` names the triangle
+// (two a cell), so that a caller can keep its normal.
+struct HeightfieldPoint {
+  float height, dx, dz;  // dx, dz: the triangle's rise over a cell along x and z
+  int triangle;
+};
+inline bool locateHeightfield(const float* heights, float heightScale, int res, Vector3 origin, float cellX, float cellZ,
+                              float x, float z, HeightfieldPoint& at) {
   const float fx = (x - origin.x) / cellX, fz = (z - origin.z) / cellZ;
   const float last = float(res - 1);
   if (!(fx >= 0 && fz >= 0 && fx <= last && fz <= last)) return false;
@@ -108,22 +111,33 @@ inline bool sampleHeightfield(const float* heights, float heightScale, int res, 
   const float h00 = row[0] * heightScale, h10 = row[1] * heightScale;
   const float h01 = row[res] * heightScale, h11 = row[res + 1] * heightScale;
   // Each cell is split along the diagonal from (x+1, z) to (x, z+1), as the collision shape is.
-  float h, dx, dz;
-  if (u + v <= 1) {
-    dx = h10 - h00, dz = h01 - h00;
-    h = h00 + dx * u + dz * v;
+  float h;
+  const bool near = u + v <= 1;
+  if (near) {
+    at.dx = h10 - h00, at.dz = h01 - h00;
+    h = h00 + at.dx * u + at.dz * v;
   } else {
-    dx = h11 - h01, dz = h11 - h10;
-    h = h11 - dx * (1 - u) - dz * (1 - v);
+    at.dx = h11 - h01, at.dz = h11 - h10;
+    h = h11 - at.dx * (1 - u) - at.dz * (1 - v);
   }
-  height = origin.y + h;
-  normal = Vector3(-dx / cellX, 1, -dz / cellZ).normalized();
+  at.height = origin.y + h;
+  at.triangle = 2 * (iz * res + ix) + int(!near);
+  return true;
+}
+inline Vector3 heightfieldNormal(const HeightfieldPoint& at, float cellX, float cellZ) {
+  return Vector3(-at.dx / cellX, 1, -at.dz / cellZ).normalized();
+}
+
+// Ground height and normal of a heightfield at a world x, z.
+inline bool sampleHeightfield(const float* heights, float heightScale, int res, Vector3 origin, float cellX,
+                              float cellZ, float x, float z, float& height, Vector3& normal) {
+  HeightfieldPoint at;
+  if (!locateHeightfield(heights, heightScale, res, origin, cellX, cellZ, x, z, at)) return false;
+  height = at.height;
+  normal = heightfieldNormal(at, cellX, cellZ);
   return true;
 }
 
-inline bool ColliderState::terrainSample(float x, float z, float& height, Vector3& normal) const {
-  return sampleHeightfield(heights.data(), 1.0f, resolution, terrainOrigin, cellX, cellZ, x, z, height, normal);
-}
 
 // Broadphase bounds against a box, as Bullet's Intersect() has it (no lane with a NaN meets).
 struct BoxTest {

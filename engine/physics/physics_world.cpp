@@ -659,21 +659,32 @@ void PhysicsWorld::Impl::probe(const BodyState& self, const ProbeRay* rays, Prob
     if (t->isTrigger() || !layerMeets(mask, *t)) continue;
     for (std::size_t first = 0; first < count; first += kMost) {
       const std::size_t end = std::min(count, first + kMost);
-      float s[kMost], h[kMost];
+      float s[kMost], along[kMost];  // along: dir . n
       Vector3 n[kMost];
+      int triangle[kMost];  // whose normal n is: the next sample in the same triangle keeps it
       bool sampled[kMost], going[kMost];
-      for (std::size_t k = first; k < end; ++k) s[k - first] = 0, sampled[k - first] = false, going[k - first] = rays[k].dir.y < kTerrainReadSlope;
+      for (std::size_t k = first; k < end; ++k) {
+        const std::size_t i = k - first;
+        s[i] = 0, triangle[i] = -1, sampled[i] = false, going[i] = rays[k].dir.y < kTerrainReadSlope;
+      }
       for (int iteration = 0; iteration < 3; ++iteration)
         for (std::size_t k = first; k < end; ++k) {
           const std::size_t i = k - first;
           if (!going[i]) continue;
           const Vector3 from = rays[k].from, dir = rays[k].dir;
           const Vector3 p = from + dir * s[i];
-          if (!t->terrainSample(p.x, p.z, h[i], n[i])) {
+          detail::HeightfieldPoint at;
+          if (!detail::locateHeightfield(t->heights.data(), 1.0f, t->resolution, t->terrainOrigin, t->cellX, t->cellZ, p.x,
+                                         p.z, at)) {
             going[i] = false;
             continue;
           }
-          const float next = Vector3::dot(Vector3(p.x, h[i], p.z) - from, n[i]) / Vector3::dot(dir, n[i]);
+          if (at.triangle != triangle[i]) {
+            n[i] = detail::heightfieldNormal(at, t->cellX, t->cellZ);
+            along[i] = Vector3::dot(dir, n[i]);
+            triangle[i] = at.triangle;
+          }
+          const float next = Vector3::dot(Vector3(p.x, at.height, p.z) - from, n[i]) / along[i];
           sampled[i] = true;
           const bool settled = std::fabs(next - s[i]) < 1e-4f;
           s[i] = next;
