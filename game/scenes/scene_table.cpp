@@ -9,6 +9,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "game/scenes/showcase.h"
+#include "game/scenes/showroom.h"
 #include "game/scenes/testyard.h"
 
 namespace game {
@@ -50,6 +51,7 @@ void registerGameScenes(SceneManager& scenes) {
   scenes.registerScene(kDuelScene, "duel", [](Scene&) { placeholder("GameController", "Duel"); });
   registerShowcaseScene(scenes);
   registerTestyardScene(scenes);
+  registerShowroomScene(scenes);
 }
 
 }  // namespace game

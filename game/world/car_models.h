@@ -1,0 +1,110 @@
+// The ten cars as scene objects, in the two shapes the appearance rules read, plus the
+// opponents' cars and the traffic. Every car is built from its catalogue entry (car_catalogue.h)
+// with the scene's CarKit; everything sits on the cars' layer (8).
+//
+// Race entry (buildRaceCar), a top-level object named after its model ("Car_12"), tagged "Player"
+// (an opponent: "Enemy"), its children in this order:
+//   0 "Body"       the painted body mesh (paint + trim sub-meshes); dents
+//   1 or 3         "Decal", the decal mesh, on the child the model's decal row names; dents
+//   "Glass"        the windows, with their own material (GameControllerScript.Car_glass); dents
+//   "Spoilers"     children 0-4, the five spoilers, all inactive unless one is chosen
+//   "Chassis"      children 0-3 the wheel models FL, FR, RL, RR, each with ten children: the ten
+//                  wheel styles, one active
+//   "Wheel FL" … "Wheel RR"  WheelCollider + CarWheel; "COM"; "Hood Camera" (HoodCamera);
+//   "Wheel Camera" (WheelCamera); "Camera", a top-down camera drawing into its own texture for the
+//   minimap (enabled on the player's car only); "Flames", inactive: the nitro flames, the entry
+//   for GameControllerScript.flames
+// and on the root a Rigidbody, one convex MeshCollider (the only collider, so a trigger sees the
+// car once) and the CarController with the car's tuning.
+//
+// What the race scene builder adds, through RaceCarOptions::attachRaceParts (it runs before the
+// car wakes, with the car's parts at hand):
+//   - on the player's root: PlayerPostionScript (disabled: the race setup enables it) and
+//     wrongPath (with its `wrongway` text and, if the scene has several, its waypoint container);
+//   - beside the player's car: the near-miss zones "nearmiss" and "farmiss" with HitMiss (trigger
+//     colliders; made children of the root they move with it, but a trigger that is part of the
+//     player's car also touches the finish trigger, whose rule counts every collider);
+//   - on an opponent's root: its computer driver.
+// It also puts RaceCar::decals into the controller's decal list of the model (decalarray_12 for
+// "Car_12"), RaceCar::glass into Car_glass and RaceCar::flames into flames, at the car's index.
+//
+// Garage entry (buildGarageCar): a root tagged "Player" with child 0 "Wheels" (the four wheels,
+// ten styles each, as in "Chassis") and child 1 the model, named after it, whose children are
+// those of the race entry's first four (child 0 the body, the decal on child 1 or 3, "Glass"
+// tagged "glass", "Spoilers" tagged "spoiler"). No physics: it stands on show.
+//
+// Traffic (buildTrafficCar): a plain body (paint + trim, windows dark) on four wheels, a kinematic
+// Rigidbody the traffic rules move, one BoxCollider; tagged "Enemy".
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/math/color.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector.h"
+
+namespace engine {
+class GameObject;
+class Material;
+class Transform;
+}  // namespace engine
+
+namespace game {
+
+class CarController;
+class CarKit;
+
+struct RaceCar {
+  engine::GameObject* root = nullptr;
+  engine::GameObject* body = nullptr;
+  engine::GameObject* decal = nullptr;
+  engine::GameObject* glass = nullptr;
+  engine::GameObject* spoilers = nullptr;
+  engine::GameObject* chassis = nullptr;
+  engine::GameObject* flames = nullptr;
+  engine::GameObject* minimap = nullptr;  // the child "Camera"
+  CarController* controller = nullptr;
+  std::vector<std::shared_ptr<engine::Material>> decals;  // the model's decal list: 5 decals, then the plain body
+};
+
+struct RaceCarOptions {
+  bool player = true;  // tagged "Player"; false: an opponent, tagged "Enemy"
+  bool active = true;  // the race's CARS are built inactive: the race setup activates the chosen one
+  engine::Transform* parent = nullptr;
+  engine::Vector3 position{};  // local to the parent
+  engine::Quaternion rotation = engine::Quaternion::identity();
+  engine::Color paint{0, 0, 0, 0};  // alpha 0: the model's own colour
+  int wheelStyle = 0, spoiler = 5, decal = 5;  // 5: no spoiler, the plain body
+  bool minimap = true;  // the player's "Camera" draws (opponents never)
+  std::function<void(RaceCar&)> attachRaceParts;
+};
+
+struct GarageCar {
+  engine::GameObject* root = nullptr;
+  engine::GameObject* model = nullptr;
+  engine::GameObject* body = nullptr;
+  engine::GameObject* decal = nullptr;
+  engine::GameObject* glass = nullptr;
+  engine::GameObject* spoilers = nullptr;
+  engine::GameObject* wheels = nullptr;
+  std::vector<std::shared_ptr<engine::Material>> decals;
+};
+
+struct GarageCarOptions {
+  bool active = false;
+  engine::Transform* parent = nullptr;
+  engine::Vector3 position{};
+  engine::Quaternion rotation = engine::Quaternion::identity();
+  engine::Color paint{0, 0, 0, 0};  // alpha 0: the model's own colour
+  int wheelStyle = 0, spoiler = 5, decal = 5;
+};
+
+RaceCar buildRaceCar(CarKit& kit, int index, const RaceCarOptions& options = {});
+GarageCar buildGarageCar(CarKit& kit, int index, const GarageCarOptions& options = {});
+// kind 0..4 (car_catalogue.h); the pose is in the world.
+engine::GameObject* buildTrafficCar(CarKit& kit, int kind, engine::Color paint, engine::Vector3 position,
+                                    engine::Quaternion rotation = engine::Quaternion::identity());
+
+}  // namespace game
