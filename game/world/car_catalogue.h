@@ -16,11 +16,12 @@
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
 #include "game/race/vehicle/car_controller.h"
+#include "game/state/saved_state.h"
 #include "game/world/car_shape.h"
 
 namespace game {
 
-inline constexpr int kCarCount = 10, kTrafficKinds = 5;
+inline constexpr int kTrafficKinds = 5;  // kCarCount (saved_state.h): ten cars
 
 struct CarTuning {
   float mass = 1200;
