@@ -182,7 +182,7 @@ struct Builder {
 // A tyre round the x axis with the style's rim in its outer (+x) face.
 std::shared_ptr<engine::Mesh> makeWheel(int style, float radius, float width) {
   Builder b;
-  constexpr int kSegments = 28, kRimSegments = 60, kRings = 6;
+  constexpr int kSegments = 20, kRimSegments = 40, kRings = 4;
   const float hw = width / 2, rim = radius * 0.68f, face = hw - 0.035f, depth = 0.055f;
   auto ring = [&](float r, float x, float angle) { return Vector3{x, r * std::cos(angle), r * std::sin(angle)}; };
   // The tyre: bands of a profile from the inner to the outer sidewall, each with its own normal.
@@ -316,6 +316,16 @@ CarKit::CarKit() {
   for (int d = 0; d < kDecals; ++d) decalPictures_[d] = decalPicture(d);
   decalPictures_[kDecals] = picture(4, 4, "No Decal", [](float, float) { return Color{1, 1, 1, 0}; });
 
+  {
+    Builder b;
+    const Vector3 up{0, 1, 0};
+    const std::uint32_t tip = b.add({0, 0, 3.2f}, up), left = b.add({-2, 0, -2.4f}, up), notch = b.add({0, 0, -1.2f}, up),
+                        right = b.add({2, 0, -2.4f}, up);
+    b.tri(tip, left, notch, up);
+    b.tri(tip, notch, right, up);
+    marker_ = b.build("Map Marker", false);
+  }
+
   flames_.startLifetime = {0.06f, 0.14f};
   flames_.startSpeed = {5, 9};
   flames_.startSize = {0.14f, 0.26f};
@@ -342,6 +352,13 @@ std::shared_ptr<engine::Material> CarKit::paint(Color color) const {
   auto p = engine::Material::paint(color);
   p->setName("Car Paint");
   return p;
+}
+
+std::shared_ptr<engine::Material> CarKit::markerPaint(Color color) const {
+  auto m = engine::Material::unlit(color);
+  m->setName("Map Marker");
+  m->setFloat("fog", 0);
+  return m;
 }
 
 std::shared_ptr<engine::Mesh> CarKit::wheel(int style, float radius, float width) {

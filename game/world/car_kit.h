@@ -55,6 +55,10 @@ public:
   // Six materials: decals 1-5 in `tint` (their white parts take it), then the plain body.
   std::vector<std::shared_ptr<engine::Material>> decals(engine::Color tint) const;
 
+  // An arrow pointing +z, facing up, seen only from above: a car on the minimap.
+  const std::shared_ptr<engine::Mesh>& mapMarker() const { return marker_; }
+  std::shared_ptr<engine::Material> markerPaint(engine::Color color) const;
+
   // Nitro flames blown backwards (-z) from an exhaust.
   const engine::ParticleSettings& flames() const { return flames_; }
   const std::shared_ptr<engine::Material>& flameMaterial() const { return flameMaterial_; }
@@ -62,6 +66,7 @@ public:
 private:
   std::shared_ptr<engine::Material> trim_, spoiler_, wheelMaterial_, flameMaterial_;
   std::shared_ptr<engine::Texture> decalPictures_[kDecals + 1];
+  std::shared_ptr<engine::Mesh> marker_;
   std::map<std::tuple<int, int, int>, std::shared_ptr<engine::Mesh>> wheels_;
   engine::ParticleSettings flames_;
 };

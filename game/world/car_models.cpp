@@ -4,6 +4,7 @@
 
 #include "engine/audio/synth.h"
 #include "engine/core/game_object.h"
+#include "engine/core/registry.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
@@ -77,6 +78,7 @@ BodyParts addBody(CarKit& kit, const CarDesign& d, Transform* parent, Color pain
   auto addDecal = [&] {
     p.decal = part("Decal", parent);
     draw(p.decal, p.shape.decal, {decals[std::size_t(std::clamp(decal, 0, kDecals))]});
+    p.decal->addComponent<DecalSwitch>()->plain = decals[kDecals];
   };
   if (d.decalChild == 1) addDecal();
   p.glass = part("Glass", parent);
@@ -111,6 +113,10 @@ CarWheel* wheelCollider(const std::string& name, Transform* car, Vector3 at, con
 }
 
 }  // namespace
+
+void DecalSwitch::lateUpdate() {
+  if (auto* r = getComponent<engine::MeshRenderer>()) r->setEnabled(r->sharedMaterial() != plain);
+}
 
 RaceCar buildRaceCar(CarKit& kit, int index, const RaceCarOptions& o) {
   const CarDesign& d = carDesign(index);
@@ -151,10 +157,17 @@ RaceCar buildRaceCar(CarKit& kit, int index, const RaceCarOptions& o) {
   map->setDepth(-5);
   map->setClearFlags(engine::CameraClearFlags::SolidColor);
   map->setBackgroundColor(Color::from255(38, 52, 40));
+  map->setCullingMask(~(1u << kVehicleLayer));  // the cars show as their markers
+
   auto picture = std::make_shared<engine::RenderTexture>(192, 192, 16);
   picture->setName("Minimap");
   map->setTargetTexture(std::move(picture));
   map->setEnabled(o.player && o.minimap);
+
+  // High above the car, facing up: only a camera looking down sees it.
+  GameObject* marker = part("Map Marker", t, {0, 40, 0});
+  marker->setLayer(0);
+  draw(marker, kit.mapMarker(), {kit.markerPaint(o.player ? Color::from255(255, 214, 0) : Color::from255(230, 40, 30))});
 
   car.flames = part("Flames", t, d.exhaust, Quaternion::euler(0, 180, 0));
   auto* flame = car.flames->addComponent<engine::ParticleSystem>(kit.flames());
@@ -238,5 +251,7 @@ GameObject* buildTrafficCar(CarKit& kit, int kind, Color paint, Vector3 position
   car->setActive(true);
   return car;
 }
+
+VELKARO_REGISTER(DecalSwitch) { r.field("plain", &DecalSwitch::plain); }
 
 }  // namespace game

@@ -5,15 +5,17 @@
 // Race entry (buildRaceCar), a top-level object named after its model ("Car_12"), tagged "Player"
 // (an opponent: "Enemy"), its children in this order:
 //   0 "Body"       the painted body mesh (paint + trim sub-meshes); dents
-//   1 or 3         "Decal", the decal mesh, on the child the model's decal row names; dents
+//   1 or 3         "Decal", the decal mesh, on the child the model's decal row names; dents;
+//                  drawn only while a decal is on it (DecalSwitch)
 //   "Glass"        the windows, with their own material (GameControllerScript.Car_glass); dents
 //   "Spoilers"     children 0-4, the five spoilers, all inactive unless one is chosen
 //   "Chassis"      children 0-3 the wheel models FL, FR, RL, RR, each with ten children: the ten
 //                  wheel styles, one active
 //   "Wheel FL" … "Wheel RR"  WheelCollider + CarWheel; "COM"; "Hood Camera" (HoodCamera);
 //   "Wheel Camera" (WheelCamera); "Camera", a top-down camera drawing into its own texture for the
-//   minimap (enabled on the player's car only); "Flames", inactive: the nitro flames, the entry
-//   for GameControllerScript.flames
+//   minimap (enabled on the player's car only; it sees everything but the cars' layer); "Map
+//   Marker", an arrow 40 m above the car facing up (layer 0), which is what the minimap shows of a
+//   car; "Flames", inactive: the nitro flames, the entry for GameControllerScript.flames
 // and on the root a Rigidbody, one convex MeshCollider (the only collider, so a trigger sees the
 // car once) and the CarController with the car's tuning.
 //
@@ -41,6 +43,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/component.h"
 #include "engine/math/color.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
@@ -55,6 +58,21 @@ namespace game {
 
 class CarController;
 class CarKit;
+
+// On a decal mesh: draws it only while it shows a decal. The plain body's material shows nothing
+// over the paint, so a car without a decal costs no blended pass over its panels.
+class DecalSwitch : public engine::Behaviour {
+  VELKARO_COMPONENT(DecalSwitch)
+public:
+  DecalSwitch() = default;
+  DecalSwitch(const DecalSwitch&) = default;
+
+  std::shared_ptr<engine::Material> plain;  // the model's decal list's last entry
+
+protected:
+  void start() override { lateUpdate(); }
+  void lateUpdate() override;
+};
 
 struct RaceCar {
   engine::GameObject* root = nullptr;

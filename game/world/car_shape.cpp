@@ -354,9 +354,9 @@ CarBody makeCarBody(const CarShape& s, float detail) {
     if (v > 0.01f) aKeep.push_back(v);
   if (s.bed) aKeep.insert(aKeep.end(), {BodyField::kBedInner, BodyField::kBedOuter});
   aKeep.push_back(0);
-  const std::vector<float> aBase = fine ? std::vector<float>{0.15f, 0.32f, 0.5f, 0.64f, 0.76f, 0.9f, 0.95f, 0.985f}
+  const std::vector<float> aBase = fine ? std::vector<float>{0.3f, 0.55f, 0.75f, 0.9f, 0.97f}
                                         : std::vector<float>{0.35f, 0.64f, 0.9f, 0.97f};
-  const std::vector<float> A = lattice(mirrored(aBase), mirrored(aKeep), 0.03f);
+  const std::vector<float> A = lattice(mirrored(aBase), mirrored(aKeep), 0.06f);
 
   for (bool front : {true, false}) {
     const CarLamp& lamp = front ? s.headlight : s.taillight;
@@ -369,17 +369,17 @@ CarBody makeCarBody(const CarShape& s, float detail) {
   bKeep.push_back(field.bAtEnd(s.bumperHeight + s.bumperDepth + 0.16f, false));
   bKeep.insert(bKeep.end(), {-1, 1, 2 * BodyField::kBeltT - 1});
   const std::vector<float> bBase =
-      fine ? std::vector<float>{-0.985f, -0.95f, -0.88f, -0.75f, -0.55f, -0.3f, -0.05f, 0.3f, 0.5f, 0.68f, 0.82f, 0.92f, 0.97f, 0.99f}
+      fine ? std::vector<float>{-0.97f, -0.85f, -0.6f, -0.3f, 0.35f, 0.62f, 0.82f, 0.94f, 0.985f}
            : std::vector<float>{-0.95f, -0.7f, -0.3f, 0.4f, 0.75f, 0.93f};
-  const std::vector<float> B = lattice(bBase, bKeep, 0.035f);
+  const std::vector<float> B = lattice(bBase, bKeep, 0.06f);
 
   // Along the length: evenly through the middle, closer towards the rounded ends.
-  const float step = fine ? 0.1f : 0.22f;
+  const float step = fine ? 0.14f : 0.22f;
   std::vector<float> zBase;
   const float from = -half + s.tailRound, to = half - s.noseRound;
   const int count = std::max(2, int(std::ceil((to - from) / step)));
   for (int i = 0; i <= count; ++i) zBase.push_back(from + (to - from) * float(i) / float(count));
-  const int endRows = fine ? 7 : 3;
+  const int endRows = fine ? 5 : 3;
   for (int i = 1; i <= endRows; ++i) {
     const float c = std::sin(Mathf::kPi / 2 * float(i) / float(endRows));
     zBase.push_back(to + s.noseRound * c);
@@ -390,7 +390,7 @@ CarBody makeCarBody(const CarShape& s, float detail) {
     if (std::fabs(z) < to - 0.02f) zKeep.push_back(z);
   if (s.bed) zKeep.insert(zKeep.end(), {s.rearWindowBase - 0.03f, s.rearWindowBase - 0.07f, -half + 0.1f, -half + 0.14f});
   zKeep.insert(zKeep.end(), {-half, half});
-  std::vector<float> C = lattice(zBase, zKeep, fine ? 0.035f : 0.08f);
+  std::vector<float> C = lattice(zBase, zKeep, fine ? 0.05f : 0.08f);
   for (float& z : C) z /= half;
 
   const int na = int(A.size()), nb = int(B.size()), nc = int(C.size());
@@ -461,6 +461,8 @@ CarBody makeCarBody(const CarShape& s, float detail) {
     Vector3 n{};
     for (int k = 0; k < 4; ++k) n += normal[std::size_t(q.v[k])];
     cell.normal = n.sqrMagnitude() > 1e-12f ? n.normalized() : Vector3::up();
+    // The underside between the wheel wells faces the ground: nobody sees it.
+    if (q.face == kBottom && std::fabs(cell.a) < well - 0.03f) continue;
     const Class k = classify(cell);
 
     auto emit = [&](MeshOut& out, int sub, int key, float offset, auto uvOf) {
