@@ -227,11 +227,13 @@ int run(int argc, char** argv, const GameHooks& hooks) {
     info.screenHeight = window->height();
   }
   engine.addService(std::make_unique<ApplicationService>(info));
-  engine.addService(std::make_unique<PrefsService>(PrefStore::open(prefsPath)));
+  PrefStore& store = engine.addService(std::make_unique<PrefsService>(PrefStore::open(prefsPath))).store();
   auto& input = engine.addService(
       std::make_unique<InputSystem>(window ? InputBackendKind::Sdl : InputBackendKind::Scripted));
   input.setScreenSize(info.screenWidth, info.screenHeight);
-  engine.addService(std::make_unique<UiSystem>(uiSettingsFrom(settings)));
+  engine.addService(std::make_unique<UiSystem>(uiSettingsFrom(settings))).setNotice([&store] {
+    return store.cannotSave() ? std::string("Progress is not being saved") : std::string();
+  });
   engine.addService(std::make_unique<PhysicsWorld>());
   engine.addService(std::make_unique<NetSystem>(netConfigFromSettings(settings)));
   engine.addService(std::make_unique<NavigationSystem>(navConfigFromSettings(settings, dataDir)));

@@ -16,6 +16,7 @@
 // Add the InputSystem before or after it; it asks the input for this frame's states first.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,13 @@ public:
   // What the frame does, for tests and benchmarks.
   void layout();
   UiDrawList buildDrawList();  // lays out first; builds the font atlas the first time
+
+  // A line the engine itself shows the player over every canvas, on a band along the top,
+  // for as long as `source` returns a text ("Progress is not being saved"). It is no widget:
+  // it takes no pointer and no script or game code sees it. Only a drawing renderer shows it
+  // (the null one of headless runs draws nothing).
+  void setNotice(std::function<std::string()> source);
+  UiDrawList buildNoticeList(std::string_view text);
 
   void pollInput() override;
   void drawWidgets() override;

@@ -11,6 +11,7 @@
 #include "game/scenes/showcase.h"
 #include "game/scenes/showroom.h"
 #include "game/scenes/testyard.h"
+#include "game/scenes/worldview.h"
 
 namespace game {
 
@@ -52,6 +53,7 @@ void registerGameScenes(SceneManager& scenes) {
   registerShowcaseScene(scenes);
   registerTestyardScene(scenes);
   registerShowroomScene(scenes);
+  registerWorldViewScenes(scenes);
 }
 
 }  // namespace game

@@ -1,4 +1,4 @@
-// The showroom: a development scene ("showroom", build index 102) with the ten cars on a floor,
+// The showroom: a development scene ("showroom", build index 120) with the ten cars on a floor,
 // in two rows of five in price order (cars 0-4 in front), each in its own colour. The camera
 // starts on all ten; Right and Left (or `Showroom.focus`, -1 for all) go from car to car, V
 // changes the view of one car (front three-quarter, the chase camera's spot behind it, the side,
@@ -22,7 +22,7 @@ class Text;
 
 namespace game {
 
-inline constexpr int kShowroomScene = 102;
+inline constexpr int kShowroomScene = 120;
 
 class Showroom : public engine::Behaviour {
   VELKARO_COMPONENT(Showroom)
