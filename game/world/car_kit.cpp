@@ -21,11 +21,6 @@ namespace Mathf = engine::Mathf;
 
 namespace {
 
-float smooth(float e0, float e1, float x) {
-  const float t = Mathf::clamp01((x - e0) / (e1 - e0));
-  return t * t * (3 - 2 * t);
-}
-
 std::shared_ptr<engine::Texture> picture(int w, int h, const char* name, const std::function<Color(float, float)>& shade) {
   std::vector<std::uint8_t> px(std::size_t(w) * std::size_t(h) * 4);
   for (int y = 0; y < h; ++y)
@@ -90,9 +85,9 @@ float spokes(int style, float r, float t) {
     const float sector = 2 * Mathf::kPi / float(n);
     const float a = std::fmod(t + offset + twist * r + 20 * Mathf::kPi, sector) - sector / 2;
     const float w = width * (1.25f - 0.45f * r);  // arms taper towards the lip
-    return 1 - smooth(w * 0.7f, w, std::fabs(a));
+    return 1 - edgeStep(w * 0.7f, w, std::fabs(a));
   };
-  const float hub = 1 - smooth(0.22f, 0.3f, r), lip = smooth(0.88f, 0.95f, r);
+  const float hub = 1 - edgeStep(0.22f, 0.3f, r), lip = edgeStep(0.88f, 0.95f, r);
   float m = 0;
   switch (style) {
     case 0: m = arms(5, 0.3f); break;
@@ -100,13 +95,13 @@ float spokes(int style, float r, float t) {
     case 2: m = arms(6, 0.22f); break;
     case 3: {  // a steel dish with eight holes
       const float sector = 2 * Mathf::kPi / 8, a = std::fmod(t + 20 * Mathf::kPi, sector) - sector / 2;
-      m = smooth(0.07f, 0.1f, std::hypot(r - 0.6f, a * 0.6f));
+      m = edgeStep(0.07f, 0.1f, std::hypot(r - 0.6f, a * 0.6f));
       break;
     }
-    case 4: m = std::max(arms(12, 0.1f), 1 - smooth(0.02f, 0.05f, std::fabs(r - 0.6f))); break;
+    case 4: m = std::max(arms(12, 0.1f), 1 - edgeStep(0.02f, 0.05f, std::fabs(r - 0.6f))); break;
     case 5: m = arms(3, 0.45f, 1.6f); break;
     case 6: m = r < 0.42f ? arms(5, 0.32f) : std::max(arms(5, 0.09f, 0, 0.17f), arms(5, 0.09f, 0, -0.17f)); break;
-    case 7: m = 1 - 0.9f * (1 - smooth(0.04f, 0.07f, std::fabs(r - 0.72f))) * arms(4, 0.35f); break;
+    case 7: m = 1 - 0.9f * (1 - edgeStep(0.04f, 0.07f, std::fabs(r - 0.72f))) * arms(4, 0.35f); break;
     case 8: m = arms(7, 0.17f, 1.1f); break;
     default: m = arms(8, 0.16f); break;
   }
@@ -246,7 +241,7 @@ std::shared_ptr<engine::Mesh> makeWheel(int style, float radius, float width) {
 // right half its top (u across the centre strip, v from the nose to the tail).
 std::shared_ptr<engine::Texture> decalPicture(int design) {
   const Color none{1, 1, 1, 0}, white{1, 1, 1, 1}, black{0.03f, 0.03f, 0.04f, 1};
-  auto band = [](float v, float a, float b) { return smooth(a - 0.01f, a + 0.01f, v) * (1 - smooth(b - 0.01f, b + 0.01f, v)); };
+  auto band = [](float v, float a, float b) { return edgeStep(a - 0.01f, a + 0.01f, v) * (1 - edgeStep(b - 0.01f, b + 0.01f, v)); };
   auto shade = [=](float u, float v) -> Color {
     const bool side = u < 0.5f;
     const float x = side ? u * 2 : u * 2 - 1;  // side: nose 0 .. tail 1; top: left 0 .. right 1

@@ -87,14 +87,18 @@ struct RaceCar {
   std::vector<std::shared_ptr<engine::Material>> decals;  // the model's decal list: 5 decals, then the plain body
 };
 
-struct RaceCarOptions {
-  bool player = true;  // tagged "Player"; false: an opponent, tagged "Enemy"
-  bool active = true;  // the race's CARS are built inactive: the race setup activates the chosen one
+// Where a car stands and how it looks before any stored choice is applied.
+struct CarPlacement {
   engine::Transform* parent = nullptr;
   engine::Vector3 position{};  // local to the parent
   engine::Quaternion rotation = engine::Quaternion::identity();
   engine::Color paint{0, 0, 0, 0};  // alpha 0: the model's own colour
   int wheelStyle = 0, spoiler = 5, decal = 5;  // 5: no spoiler, the plain body
+};
+
+struct RaceCarOptions : CarPlacement {
+  bool player = true;  // tagged "Player"; false: an opponent, tagged "Enemy"
+  bool active = true;  // the race's CARS are built inactive: the race setup activates the chosen one
   bool minimap = true;  // the player's "Camera" draws (opponents never)
   std::function<void(RaceCar&)> attachRaceParts;
 };
@@ -110,13 +114,8 @@ struct GarageCar {
   std::vector<std::shared_ptr<engine::Material>> decals;
 };
 
-struct GarageCarOptions {
-  bool active = false;
-  engine::Transform* parent = nullptr;
-  engine::Vector3 position{};
-  engine::Quaternion rotation = engine::Quaternion::identity();
-  engine::Color paint{0, 0, 0, 0};  // alpha 0: the model's own colour
-  int wheelStyle = 0, spoiler = 5, decal = 5;
+struct GarageCarOptions : CarPlacement {
+  bool active = false;  // the garage shows one car at a time
 };
 
 RaceCar buildRaceCar(CarKit& kit, int index, const RaceCarOptions& options = {});

@@ -16,11 +16,6 @@ namespace Mathf = engine::Mathf;
 
 namespace {
 
-float smooth(float e0, float e1, float x) {
-  const float t = Mathf::clamp01((x - e0) / (e1 - e0));
-  return t * t * (3 - 2 * t);
-}
-
 // A smooth curve through (x, y) keys that never overshoots them (monotone cubic Hermite).
 class ProfileCurve {
 public:
@@ -86,8 +81,8 @@ public:
   static constexpr float kBedInner = 0.8f, kBedOuter = 0.87f;
 
   float bottom(float z) const {
-    if (z >= 0) return s_.sill + (s_.endBottom - s_.sill) * smooth(s_.frontAxle, half_, z);
-    return s_.sill + (s_.endBottom - s_.sill) * smooth(s_.rearAxle, -half_, z);
+    if (z >= 0) return s_.sill + (s_.endBottom - s_.sill) * edgeStep(s_.frontAxle, half_, z);
+    return s_.sill + (s_.endBottom - s_.sill) * edgeStep(s_.rearAxle, -half_, z);
   }
   float bedMask(float z) const {
     if (!s_.bed) return 0;
@@ -99,21 +94,21 @@ public:
     const float p = profile_(z);
     const float m = bedMask(z);
     if (m <= 0) return p;
-    return Mathf::lerp(p, s_.bedFloor, m * (1 - smooth(kBedInner, kBedOuter, std::fabs(a))));
+    return Mathf::lerp(p, s_.bedFloor, m * (1 - edgeStep(kBedInner, kBedOuter, std::fabs(a))));
   }
   float beltRow(float top, float bottom) const { return std::max(std::min(s_.belt, top - 0.1f), bottom + 0.05f); }
   float bodyHalfWidth(float z) const {
-    const float taper = z >= 0 ? Mathf::lerp(1, s_.noseTaper, smooth(s_.frontAxle, half_, z))
-                               : Mathf::lerp(1, s_.tailTaper, smooth(s_.rearAxle, -half_, z));
+    const float taper = z >= 0 ? Mathf::lerp(1, s_.noseTaper, edgeStep(s_.frontAxle, half_, z))
+                               : Mathf::lerp(1, s_.tailTaper, edgeStep(s_.rearAxle, -half_, z));
     const float reach = s_.wheelRadius * 1.6f;
-    const float bulge = std::max(1 - smooth(0, reach, std::fabs(z - s_.frontAxle)), 1 - smooth(0, reach, std::fabs(z - s_.rearAxle)));
+    const float bulge = std::max(1 - edgeStep(0, reach, std::fabs(z - s_.frontAxle)), 1 - edgeStep(0, reach, std::fabs(z - s_.rearAxle)));
     return s_.width / 2 * taper + s_.flare * bulge;
   }
   float halfWidth(float z, float y) const {
     float hw = bodyHalfWidth(z);
     if (y > s_.belt) {
       const float k = Mathf::clamp01((y - s_.belt) / std::max(s_.roof - s_.belt, 0.1f));
-      hw -= s_.shoulder * smooth(0, 0.2f, k) + (s_.cabinInset - s_.shoulder) * k;
+      hw -= s_.shoulder * edgeStep(0, 0.2f, k) + (s_.cabinInset - s_.shoulder) * k;
     }
     return hw;
   }
@@ -149,7 +144,7 @@ public:
     float y = yOf((b2 + 1) / 2, z, a);
     if (ce > 0) {
       const float d = (y - s_.bumperHeight) / std::max(s_.bumperDepth, 0.02f);
-      z += Mathf::sign(zl) * s_.bumperBulge * smooth(0.3f, 0.9f, ce2) * std::exp(-d * d);
+      z += Mathf::sign(zl) * s_.bumperBulge * edgeStep(0.3f, 0.9f, ce2) * std::exp(-d * d);
     }
     const float x = a2 * halfWidth(z, y);
     if (std::fabs(a) >= wellA() - 1e-4f) {

@@ -13,6 +13,7 @@
 // about 10 cm apart so that a dent of 0.5 m radius moves a few dozen of them.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -82,6 +83,12 @@ struct CarBody {
 
 // `detail` 1 for the cars that dent; lower (0.5) for cheap traffic bodies.
 CarBody makeCarBody(const CarShape& shape, float detail = 1);
+
+// 0 below e0, 1 above e1, smooth in between: the blends of the body's curves and pictures.
+inline float edgeStep(float e0, float e1, float x) {
+  const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+  return t * t * (3 - 2 * t);
+}
 
 // Where a trim kind lies in the trim texture (the middle of its patch).
 engine::Vector2 trimUv(Trim kind);
