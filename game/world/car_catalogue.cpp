@@ -46,7 +46,7 @@ std::array<CarDesign, kCarCount> makeDesigns() {
     s.cabinInset = 0.22f, s.sideWindowRear = -0.95f, s.bPillar = -9;
     s.headlight = {0.55f, 0.88f, 0.55f, 0.66f}, s.taillight = {0.6f, 0.9f, 0.7f, 0.8f}, s.grille = {0, 0.26f, 0.4f, 0.5f};
     d[2] = {"car_40", 1, s, -1.8f, {0.4f, 0.3f, -2.04f}, Color::from255(30, 120, 200), Color::from255(255, 255, 255),
-            {1080, 2300, 170, 2300, WheelType::RWD, 0.33f, 0.33f, 0.22f, {0, 0.33f, 0.05f}, 0.8f, 1.8f}};
+            {1080, 2300, 170, 2300, WheelType::RWD, 0.45f, 0.45f, 0.22f, {0, 0.33f, 0.05f}, 0.8f, 1.8f}};
   }
   {  // A rally hatchback: boxy, tall on its springs, flared arches and black plastic.
     CarShape s;
@@ -58,7 +58,7 @@ std::array<CarDesign, kCarCount> makeDesigns() {
     s.blackBumpers = true, s.bumperHeight = 0.48f, s.bumperDepth = 0.1f;
     s.headlight = {0.45f, 0.85f, 0.62f, 0.72f}, s.taillight = {0.6f, 0.93f, 0.75f, 0.95f}, s.grille = {0, 0.4f, 0.6f, 0.7f};
     d[3] = {"car_18", 3, s, -1.62f, {-0.5f, 0.34f, -1.99f}, Color::from255(245, 245, 245), Color::from255(30, 90, 220),
-            {1140, 2650, 180, 2400, WheelType::AWD, 0.36f, 0.36f, 0.28f, {0, 0.36f, 0.05f}, 0.85f, 1.85f}};
+            {1140, 2650, 180, 2400, WheelType::AWD, 0.47f, 0.47f, 0.28f, {0, 0.36f, 0.05f}, 0.85f, 1.85f}};
   }
   {  // A fastback coupé with one sweep from the roof to the tail.
     CarShape s;
@@ -69,7 +69,7 @@ std::array<CarDesign, kCarCount> makeDesigns() {
     s.sideWindowRear = -1.15f, s.bPillar = -9, s.cabinInset = 0.24f;
     s.headlight = {0.38f, 0.9f, 0.54f, 0.61f}, s.taillight = {0.22f, 0.93f, 0.78f, 0.85f}, s.grille = {0, 0.3f, 0.32f, 0.46f};
     d[4] = {"car_60", 3, s, -2.0f, {0.45f, 0.28f, -2.18f}, Color::from255(40, 44, 52), Color::from255(255, 140, 20),
-            {1200, 3000, 192, 2500, WheelType::RWD, 0.4f, 0.4f, 0.22f, {0, 0.32f, 0.0f}, 0.75f, 1.7f}};
+            {1200, 3000, 192, 2500, WheelType::RWD, 0.52f, 0.52f, 0.22f, {0, 0.32f, 0.0f}, 0.75f, 1.7f}};
   }
   {  // A rally saloon: three boxes, flared, on long springs.
     CarShape s;
@@ -80,7 +80,7 @@ std::array<CarDesign, kCarCount> makeDesigns() {
     s.sideWindowRear = -0.95f, s.bPillar = -0.4f;
     s.headlight = {0.45f, 0.88f, 0.6f, 0.69f}, s.taillight = {0.55f, 0.93f, 0.82f, 0.96f}, s.grille = {0, 0.4f, 0.42f, 0.6f};
     d[5] = {"car_23", 3, s, -2.05f, {0.5f, 0.33f, -2.25f}, Color::from255(20, 60, 160), Color::from255(255, 210, 0),
-            {1260, 3100, 204, 2600, WheelType::AWD, 0.44f, 0.44f, 0.28f, {0, 0.36f, 0.05f}, 0.8f, 1.8f}};
+            {1260, 3100, 204, 2600, WheelType::AWD, 0.54f, 0.54f, 0.28f, {0, 0.36f, 0.05f}, 0.8f, 1.8f}};
   }
   {  // A sport pickup: a short cab, an open bed, big wheels.
     CarShape s;
@@ -92,7 +92,7 @@ std::array<CarDesign, kCarCount> makeDesigns() {
     s.blackBumpers = true, s.bumperHeight = 0.58f, s.bumperDepth = 0.11f, s.bumperBulge = 0.07f;
     s.headlight = {0.5f, 0.88f, 0.86f, 0.96f}, s.taillight = {0.78f, 0.97f, 0.8f, 1.05f}, s.grille = {0, 0.46f, 0.72f, 0.95f};
     d[6] = {"car_49", 3, s, -0.76f, {-0.6f, 0.42f, -2.47f}, Color::from255(190, 40, 30), Color::from255(255, 255, 255),
-            {1330, 3400, 216, 2700, WheelType::AWD, 0.47f, 0.47f, 0.3f, {0, 0.42f, 0.2f}, 0.65f, 1.55f}};
+            {1330, 3400, 216, 2700, WheelType::AWD, 0.57f, 0.57f, 0.3f, {0, 0.42f, 0.2f}, 0.65f, 1.55f}};
   }
   {  // A long-hood GT coupé, the cabin set far back.
     CarShape s;
@@ -103,7 +103,7 @@ std::array<CarDesign, kCarCount> makeDesigns() {
     s.sideWindowRear = -1.15f, s.bPillar = -9, s.cabinInset = 0.26f;
     s.headlight = {0.58f, 0.86f, 0.52f, 0.64f}, s.taillight = {0.45f, 0.92f, 0.78f, 0.9f}, s.grille = {0, 0.5f, 0.34f, 0.54f};
     d[7] = {"car_29", 3, s, -2.08f, {0.5f, 0.28f, -2.33f}, Color::from255(22, 110, 60), Color::from255(255, 255, 255),
-            {1390, 3700, 228, 2800, WheelType::RWD, 0.5f, 0.5f, 0.22f, {0, 0.32f, 0.05f}, 0.6f, 1.5f}};
+            {1390, 3700, 228, 2800, WheelType::RWD, 0.64f, 0.64f, 0.22f, {0, 0.32f, 0.05f}, 0.6f, 1.5f}};
   }
   {  // A wide rally coupé: low, short, huge arches.
     CarShape s;
@@ -114,7 +114,7 @@ std::array<CarDesign, kCarCount> makeDesigns() {
     s.sideWindowRear = -0.9f, s.bPillar = -9, s.blackBumpers = true, s.cabinInset = 0.24f;
     s.headlight = {0.4f, 0.86f, 0.5f, 0.58f}, s.taillight = {0.5f, 0.93f, 0.78f, 0.88f}, s.grille = {0, 0.36f, 0.3f, 0.44f};
     d[8] = {"car_54", 3, s, -2.02f, {0.55f, 0.3f, -2.18f}, Color::from255(240, 240, 240), Color::from255(220, 20, 30),
-            {1440, 4000, 240, 3000, WheelType::AWD, 0.55f, 0.55f, 0.25f, {0, 0.33f, 0.0f}, 0.7f, 1.65f}};
+            {1440, 4000, 240, 3000, WheelType::AWD, 0.66f, 0.66f, 0.25f, {0, 0.33f, 0.0f}, 0.7f, 1.65f}};
   }
   {  // A wedge supercar: a pointed nose, the cabin pushed forward, an engine deck behind it.
     CarShape s;
@@ -125,7 +125,7 @@ std::array<CarDesign, kCarCount> makeDesigns() {
     s.sideWindowRear = -0.8f, s.bPillar = -9, s.cabinInset = 0.3f, s.bumperHeight = 0.3f, s.bumperDepth = 0.07f;
     s.headlight = {0.42f, 0.84f, 0.36f, 0.42f}, s.taillight = {0.3f, 0.94f, 0.8f, 0.88f}, s.grille = {0, 0.5f, 0.2f, 0.3f};
     d[9] = {"car_04", 3, s, -2.05f, {0.3f, 0.25f, -2.27f}, Color::from255(250, 120, 10), Color::from255(30, 30, 30),
-            {1500, 4400, 255, 3200, WheelType::AWD, 0.6f, 0.6f, 0.22f, {0, 0.3f, -0.1f}, 0.7f, 1.7f}};
+            {1500, 4400, 255, 3200, WheelType::AWD, 0.7f, 0.7f, 0.22f, {0, 0.3f, -0.1f}, 0.7f, 1.7f}};
   }
   return d;
 }

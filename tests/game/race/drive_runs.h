@@ -1,5 +1,6 @@
 // The driving runs on the test yard's runway that the driving tests measure a car with: a launch
-// at full throttle, a stop from 100 km/h and a slalom at 60 km/h through gates 25 m apart.
+// at full throttle, a stop from 100 km/h, full lock at speed and a slalom at 60 km/h through gates
+// 25 m apart.
 #pragma once
 
 #include <algorithm>
@@ -39,6 +40,23 @@ inline float brakingDistance(Yard& yard) {
   for (int i = 0; i < 1000 && yard.car->transform()->inverseTransformDirection(yard.body().velocity()).z > 0.05f; ++i)
     tick(yard);
   return (yard.car->transform()->position() - from).magnitude();
+}
+
+// At `kmh`, the steering held at full lock for 4 s with the gas holding the speed: the mean sideways
+// acceleration (m/s^2) of its last 3 s, how hard the car corners when pushed past its grip.
+inline float fullLock(Yard& yard, float kmh) {
+  fullThrottle(yard, 30, kmh);
+  float sum = 0;
+  int n = 0;
+  for (int f = 0; f < 200; ++f) {
+    yard.car->gasInput = engine::Mathf::clamp01((kmh - yard.kmh()) / 5);
+    yard.car->steerInput = 1;
+    const engine::Vector3 before = yard.body().velocity();
+    tick(yard);
+    const engine::Vector3 a = (yard.body().velocity() - before) / 0.02f;
+    if (f >= 50) sum += std::fabs(engine::Vector3::dot(a, yard.car->transform()->right())), ++n;
+  }
+  return sum / float(n);
 }
 
 // Pure pursuit along x = 3 sin(2 pi (z - start) / 50): gates at every crest, 25 m apart.

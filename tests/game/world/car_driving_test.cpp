@@ -54,20 +54,27 @@ TEST_P(CarDrivingTest, LaunchesToItsTopSpeedStopsShortAndRunsTheSlalom) {
     yard.release();
     stop = brakingDistance(yard);
   }
+  float corner;
+  {
+    ModelYard yard(index);
+    yard.release();
+    corner = fullLock(yard, 90);
+  }
   Slalom run;
   {
     ModelYard yard(index);
     yard.release();
     run = slalom(yard, wheelBase(index));
   }
-  std::printf("[ figures ] car %d %-6s 0-100 km/h %5.2f s, top %5.1f of %3.0f km/h, 100-0 %4.1f m, slalom %d/%d gates, "
-              "worst heading %4.1f deg\n",
-              index, model, launch.to100, launch.top, maxspeed, stop, run.passed, run.gates, run.worstHeading);
+  std::printf("[ figures ] car %d %-6s 0-100 km/h %5.2f s, top %5.1f of %3.0f km/h, 100-0 %4.1f m, full lock at 90 km/h "
+              "%4.1f m/s2, slalom %d/%d gates, worst heading %4.1f deg\n",
+              index, model, launch.to100, launch.top, maxspeed, stop, corner, run.passed, run.gates, run.worstHeading);
   EXPECT_GE(launch.to100, 3.0f) << model;
   EXPECT_LE(launch.to100, 15.0f) << model;
   EXPECT_NEAR(launch.top, maxspeed, 0.05f * maxspeed) << model;
   EXPECT_LE(launch.top, 1.01f * maxspeed) << model;
   EXPECT_LT(stop, 60.0f) << model;
+  EXPECT_GT(corner, 7.0f) << model << ": holds the road at full lock";
   EXPECT_EQ(run.passed, run.gates) << model;
   EXPECT_LT(run.worstHeading, 30.0f) << model;
 }
