@@ -60,7 +60,9 @@ void buildGrid(Cars cars) {
   ground->addComponent<MeshFilter>(Primitives::plane({400, 400}, 4));
   ground->addComponent<MeshRenderer>(asphalt);
 
+  const auto t0 = std::chrono::steady_clock::now();
   game::CarKit kit;
+  const auto t1 = std::chrono::steady_clock::now();
   for (int i = 0; i < 6 && cars != Cars::None; ++i) {
     if (cars == Cars::Boxes) {
       game::CarModelOptions o;
@@ -81,6 +83,11 @@ void buildGrid(Cars cars) {
       std::printf("race car %d \"%s\": %d triangles drawn (body %d, decal %d, glass %d)\n", i * 9 / 5, car.root->name().c_str(),
                   triangles, count(car.body), count(car.decal), count(car.glass));
     }
+  }
+  if (cars == Cars::Models) {
+    const auto t2 = std::chrono::steady_clock::now();
+    std::printf("building: the scene's car kit %.1f ms, six race cars %.1f ms\n",
+                std::chrono::duration<double, std::milli>(t1 - t0).count(), std::chrono::duration<double, std::milli>(t2 - t1).count());
   }
   GameObject* eye = GameObject::create("Main Camera");
   eye->setTag("MainCamera");

@@ -228,7 +228,7 @@ GarageCar buildGarageCar(CarKit& kit, int index, const GarageCarOptions& o) {
   return car;
 }
 
-GameObject* buildTrafficCar(CarKit& kit, int kind, Color paint, Vector3 position, Quaternion rotation) {
+GameObject* buildTrafficCar(CarKit& kit, int kind, Color paint, Vector3 position, Quaternion rotation, bool active) {
   const CarShape& s = trafficShape(kind);
   const CarBody body = makeCarBody(s, 0.5f);
   GameObject* car = GameObject::create("Traffic Car");
@@ -248,7 +248,7 @@ GameObject* buildTrafficCar(CarKit& kit, int kind, Color paint, Vector3 position
   rigid->setIsKinematic(true);
   car->addComponent<engine::BoxCollider>(Vector3{s.width, s.roof - s.sill, s.length},
                                          Vector3{0, (s.roof + s.sill) / 2, 0});
-  car->setActive(true);
+  car->setActive(active);
   return car;
 }
 

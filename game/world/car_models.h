@@ -120,8 +120,9 @@ struct GarageCarOptions : CarPlacement {
 
 RaceCar buildRaceCar(CarKit& kit, int index, const RaceCarOptions& options = {});
 GarageCar buildGarageCar(CarKit& kit, int index, const GarageCarOptions& options = {});
-// kind 0..4 (car_catalogue.h); the pose is in the world.
+// kind 0..4 (car_catalogue.h); the pose is in the world. Built inactive, as the duel's traffic
+// list wants its cars until their wave comes.
 engine::GameObject* buildTrafficCar(CarKit& kit, int kind, engine::Color paint, engine::Vector3 position,
-                                    engine::Quaternion rotation = engine::Quaternion::identity());
+                                    engine::Quaternion rotation = engine::Quaternion::identity(), bool active = false);
 
 }  // namespace game

@@ -182,7 +182,10 @@ TEST_F(CarModelsTest, OpponentsAndTrafficAreTaggedEnemyOnTheirOneCollider) {
     EXPECT_FALSE(car.controller->useNOS);
     cars.push_back(car.root);
   }
-  for (int k = 0; k < kTrafficKinds; ++k) cars.push_back(buildTrafficCar(kit, k, {0.5f, 0.5f, 0.5f, 1}, {float(k) * 6, 0, 20}));
+  for (int k = 0; k < kTrafficKinds; ++k) {
+    cars.push_back(buildTrafficCar(kit, k, {0.5f, 0.5f, 0.5f, 1}, {float(k) * 6, 0, 20}));
+    EXPECT_FALSE(cars.back()->activeSelf()) << "traffic waits for its wave";
+  }
   for (GameObject* car : cars) {
     EXPECT_EQ(car->tag(), "Enemy") << car->name();
     const auto colliders = car->getComponentsInChildren<engine::Collider>(true);
