@@ -8,9 +8,11 @@
 //   3 "car_18" rally hatchback    AWD    8 "car_54" wide rally coupé  AWD
 //   4 "car_60" fastback coupé     RWD    9 "car_04" wedge supercar    AWD
 //
-// Grip grows through the steering helper's strength (how firmly the car's velocity follows its
-// heading), the drive (all four wheels for the rally cars) and a lower, wider stance; the tyres'
-// own stiffness is the ground's (the ground-material table), the same for every car.
+// From car 0 to car 9: top speed 150 to 255 km/h, torque 1700 to 4400, mass 950 to 1500 kg (0-100
+// km/h in 8.6 s down to 4.0 s on the test yard). Grip grows through the steering helper's strength
+// (0.25 to 0.7: how firmly the car's velocity follows its heading) and the drive (all four wheels
+// for the rally cars and the dearer ones); the tyres' own stiffness is the ground's (the
+// ground-material table), the same for every car.
 #pragma once
 
 #include "engine/math/color.h"
