@@ -145,7 +145,7 @@ void Showroom::aim() {
   }
   const Vector3 at = spot(focus);
   const Quaternion turn = Quaternion::euler(0, heading(focus), 0);
-  const Vector3 offsets[] = {{-3.6f, 1.5f, 4.9f}, {0, 2.0f, -6.0f}, {-6.8f, 1.0f, 0.0f}, {0, 9.0f, 0.01f}};
+  const Vector3 offsets[] = {{-3.6f, 1.5f, 4.9f}, {0, 2.0f, -6.0f}, {6.8f, 1.0f, 0.0f}, {0, 9.0f, 0.01f}};
   eye->setPosition(at + turn * offsets[view]);
   eye->lookAt(view == 1 ? at + turn * Vector3{0, 0.9f, 2} : at + Vector3{0, 0.6f, 0});
   if (caption) {
