@@ -177,7 +177,7 @@ struct Builder {
 // A tyre round the x axis with the style's rim in its outer (+x) face.
 std::shared_ptr<engine::Mesh> makeWheel(int style, float radius, float width) {
   Builder b;
-  constexpr int kSegments = 20, kRimSegments = 40, kRings = 4;
+  constexpr int kSegments = 18, kRimSegments = 36, kRings = 4;
   const float hw = width / 2, rim = radius * 0.68f, face = hw - 0.035f, depth = 0.055f;
   auto ring = [&](float r, float x, float angle) { return Vector3{x, r * std::cos(angle), r * std::sin(angle)}; };
   // The tyre: bands of a profile from the inner to the outer sidewall, each with its own normal.

@@ -369,7 +369,7 @@ CarBody makeCarBody(const CarShape& s, float detail) {
   const std::vector<float> B = lattice(bBase, bKeep, 0.06f);
 
   // Along the length: evenly through the middle, closer towards the rounded ends.
-  const float step = fine ? 0.14f : 0.22f;
+  const float step = fine ? 0.16f : 0.22f;
   std::vector<float> zBase;
   const float from = -half + s.tailRound, to = half - s.noseRound;
   const int count = std::max(2, int(std::ceil((to - from) / step)));
