@@ -860,6 +860,9 @@ void PhysicsWorld::bodyChanged(Rigidbody& rb) {
                         axis(RigidbodyConstraints::FreezePositionZ)});
   body.setAngularFactor({axis(RigidbodyConstraints::FreezeRotationX), axis(RigidbodyConstraints::FreezeRotationY),
                          axis(RigidbodyConstraints::FreezeRotationZ)});
+  // The factors only scale what is applied from now on: a frozen axis also drops the speed it had.
+  body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
+  body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
   w.refreshMass(*b);
   w.world->addRigidBody(&body);
   body.setGravity(p.useGravity ? toBt(gravity_) : btVector3(0, 0, 0));
