@@ -16,7 +16,6 @@
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
-#include "engine/render/procedural_textures.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -58,9 +57,8 @@ void buildShowroom() {
     look.sun = light;
   }
 
-  auto floor = Material::lit(Color::from255(120, 124, 128));
-  floor->setMainTexture(ProceduralTextures::detailNoise());
-  floor->setMainTextureScale({60, 60});
+  auto floor = Material::lit(Color::from255(104, 108, 114));
+  floor->setFloat("glossiness", 0.35f);
   GameObject* ground = GameObject::create("Floor");
   ground->addComponent<MeshFilter>(Primitives::plane({400, 400}, 4));
   ground->addComponent<MeshRenderer>(floor);
@@ -138,7 +136,7 @@ void Showroom::aim() {
   for (int i = 0; i < int(cars.size()); ++i)
     if (GameObject* car = cars[std::size_t(i)].get()) car->setActive(focus < 0 || focus == i);
   if (focus < 0) {
-    eye->setPosition({-3.5f, 7.2f, 15.5f});
+    eye->setPosition({-2.8f, 5.6f, 12.8f});
     eye->lookAt({-0.6f, 0.3f, -2.2f});
     if (caption) caption->text = "Velkaro showroom: the ten cars (Left / Right: one car, V: view, K: parts)";
     return;
