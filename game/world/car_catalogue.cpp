@@ -184,9 +184,26 @@ int carIndexOf(const char* model) {
   return -1;
 }
 
+std::array<int, 5> opponentCars(int playerCar) {
+  const int p = engine::Mathf::clamp(playerCar, 0, kCarCount - 1);
+  std::array<int, 5> cars{};
+  std::size_t n = 0;
+  for (int step = 1; n < cars.size(); ++step)
+    for (const int c : {p + step, p - step})
+      if (c >= 0 && c < kCarCount && n < cars.size()) cars[n++] = c;
+  return cars;
+}
+
 const CarShape& trafficShape(int kind) {
   static const std::array<CarShape, kTrafficKinds> shapes = makeTraffic();
   return shapes[std::size_t(engine::Mathf::clamp(kind, 0, kTrafficKinds - 1))];
+}
+
+Color trafficPaint(int car) {
+  static const Color paints[] = {Color::from255(232, 232, 228), Color::from255(160, 164, 170), Color::from255(28, 40, 84),
+                                 Color::from255(98, 22, 26),    Color::from255(196, 180, 146), Color::from255(52, 54, 58)};
+  constexpr int n = int(std::size(paints));
+  return paints[std::size_t(((car % n) + n) % n)];
 }
 
 }  // namespace game

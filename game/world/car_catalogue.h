@@ -15,6 +15,8 @@
 // ground-material table), the same for every car.
 #pragma once
 
+#include <array>
+
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
 #include "game/race/vehicle/car_controller.h"
@@ -51,7 +53,13 @@ const CarDesign& carDesign(int index);
 // The car index of a model name ("Car_12" -> 1), -1 for none; names compare exactly.
 int carIndexOf(const char* model);
 
+// The opponents' five cars for a player in car `playerCar`: the five nearest to it in price,
+// never its own model, the dearer first at equal distance (car 0: 1 to 5; car 9: 8 down to 4).
+std::array<int, 5> opponentCars(int playerCar);
+
 // Traffic: a small hatch, a saloon, a van, a pickup and an estate, plain and cheap.
 const CarShape& trafficShape(int kind);
+// Everyday colours for traffic car `car` (0, 1, …): white, silver, navy, maroon, beige, charcoal, round again.
+engine::Color trafficPaint(int car);
 
 }  // namespace game

@@ -15,6 +15,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/texture.h"
 #include "game/race/camera_anchors.h"
+#include "game/race/game_controller_script.h"
 #include "game/race/vehicle/car_controller.h"
 #include "game/race/vehicle/car_wheel.h"
 #include "game/world/car_catalogue.h"
@@ -206,6 +207,25 @@ RaceCar buildRaceCar(CarKit& kit, int index, const RaceCarOptions& o) {
   if (o.attachRaceParts) o.attachRaceParts(car);
   root->setActive(o.active);
   return car;
+}
+
+void enterRace(GameControllerScript& race, int index, const RaceCar& car) {
+  using DecalList = std::vector<std::shared_ptr<engine::Material>> GameControllerScript::*;
+  static const std::pair<const char*, DecalList> lists[] = {
+      {"car_04", &GameControllerScript::decalarray_04}, {"car_06", &GameControllerScript::decalarray_06},
+      {"Car_12", &GameControllerScript::decalarray_12}, {"car_18", &GameControllerScript::decalarray_18},
+      {"car_40", &GameControllerScript::decalarray_40}, {"car_60", &GameControllerScript::decalarray_60},
+      {"car_23", &GameControllerScript::decalarray_23}, {"car_49", &GameControllerScript::decalarray_49},
+      {"car_29", &GameControllerScript::decalarray_29}, {"car_54", &GameControllerScript::decalarray_54}};
+  if (index < 0 || index >= kCarCount) return;
+  const std::size_t i = std::size_t(index);
+  for (auto* list : {&race.CARS, &race.flames, &race.Car_glass})
+    if (list->size() <= i) list->resize(i + 1);
+  race.CARS[i] = car.root;
+  race.flames[i] = car.flames;
+  race.Car_glass[i] = car.glass;
+  for (const auto& [model, list] : lists)
+    if (car.root && car.root->name() == model) race.*list = car.decals;
 }
 
 GarageCar buildGarageCar(CarKit& kit, int index, const GarageCarOptions& o) {

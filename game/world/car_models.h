@@ -58,6 +58,7 @@ namespace game {
 
 class CarController;
 class CarKit;
+class GameControllerScript;
 
 // On a decal mesh: draws it only while it shows a decal. The plain body's material shows nothing
 // over the paint, so a car without a decal costs no blended pass over its panels.
@@ -119,6 +120,9 @@ struct GarageCarOptions : CarPlacement {
 };
 
 RaceCar buildRaceCar(CarKit& kit, int index, const RaceCarOptions& options = {});
+// Puts a player's race entry into the race controller's lists at its car index: CARS, flames,
+// Car_glass and the decal list of its model (decalarray_12 for "Car_12").
+void enterRace(GameControllerScript& race, int index, const RaceCar& car);
 GarageCar buildGarageCar(CarKit& kit, int index, const GarageCarOptions& options = {});
 // kind 0..4 (car_catalogue.h); the pose is in the world. Built inactive, as the duel's traffic
 // list wants its cars until their wave comes.
