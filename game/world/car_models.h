@@ -22,13 +22,12 @@
 // What the race scene builder adds, through RaceCarOptions::attachRaceParts (it runs before the
 // car wakes, with the car's parts at hand):
 //   - on the player's root: PlayerPostionScript (disabled: the race setup enables it) and
-//     wrongPath (with its `wrongway` text and, if the scene has several, its waypoint container);
-//   - beside the player's car: the near-miss zones "nearmiss" and "farmiss" with HitMiss (trigger
-//     colliders; made children of the root they move with it, but a trigger that is part of the
-//     player's car also touches the finish trigger, whose rule counts every collider);
+//     wrongPath (its `wrongway` text wired with the HUD; it finds the waypoint container itself);
+//   - on the player's root too, the near-miss zones "nearmiss" and "farmiss" with HitMiss
+//     (trigger colliders that move with the car);
 //   - on an opponent's root: its computer driver.
-// It also puts RaceCar::decals into the controller's decal list of the model (decalarray_12 for
-// "Car_12"), RaceCar::glass into Car_glass and RaceCar::flames into flames, at the car's index.
+// enterRace then puts the entry into the race controller's lists at its car index: CARS, flames,
+// Car_glass and RaceCar::decals into the decal list of the model (decalarray_12 for "Car_12").
 //
 // Garage entry (buildGarageCar): a root tagged "Player" with child 0 "Wheels" (the four wheels,
 // ten styles each, as in "Chassis") and child 1 the model, named after it, whose children are
