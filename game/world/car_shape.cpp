@@ -16,6 +16,23 @@ namespace Mathf = engine::Mathf;
 
 namespace {
 
+// The points that stand out furthest in 48 directions spread evenly over the sphere: a collider's
+// cost grows with its hull's points, and 48 keep the rounded ends and the cabin.
+std::vector<Vector3> extremePoints(const std::vector<Vector3>& points) {
+  constexpr int kDirections = 48;
+  const float turn = Mathf::kPi * (3 - std::sqrt(5.0f));
+  std::vector<Vector3> out;
+  for (int i = 0; i < kDirections && !points.empty(); ++i) {
+    const float y = 1 - 2 * (float(i) + 0.5f) / float(kDirections), r = std::sqrt(1 - y * y);
+    const Vector3 d{r * std::cos(turn * float(i)), y, r * std::sin(turn * float(i))};
+    const Vector3* best = &points.front();
+    for (const Vector3& p : points)
+      if (Vector3::dot(p, d) > Vector3::dot(*best, d)) best = &p;
+    if (std::find(out.begin(), out.end(), *best) == out.end()) out.push_back(*best);
+  }
+  return out;
+}
+
 // A smooth curve through (x, y) keys that never overshoots them (monotone cubic Hermite).
 class ProfileCurve {
 public:
@@ -504,25 +521,8 @@ CarBody makeCarBody(const CarShape& s, float detail) {
   out.decal = decal.build("Car Decal", true);
   for (auto* m : {&out.body, &out.glass, &out.decal}) keepOutward(*m);
 
-  // The hull: a few cross-sections' outlines.
-  for (int ic = 0; ic < nc; ic += std::max(1, nc / 10))
-    for (int ia = 0; ia < na; ia += std::max(1, na / 4))
-      for (int ib : {0, nb - 1}) {
-        const int idx[3] = {ia, ib, ic};
-        out.hull.push_back(pos[std::size_t(vertex(idx))]);
-      }
-  for (int ic = 0; ic < nc; ic += std::max(1, nc / 10))
-    for (int ib = 0; ib < nb; ib += std::max(1, nb / 4))
-      for (int ia : {0, na - 1}) {
-        const int idx[3] = {ia, ib, ic};
-        out.hull.push_back(pos[std::size_t(vertex(idx))]);
-      }
-  for (int ia = 0; ia < na; ia += std::max(1, na / 4))
-    for (int ib = 0; ib < nb; ib += std::max(1, nb / 4))
-      for (int ic : {0, nc - 1}) {
-        const int idx[3] = {ia, ib, ic};
-        out.hull.push_back(pos[std::size_t(vertex(idx))]);
-      }
+  // The hull: the body's extreme points.
+  out.hull = extremePoints(pos);
 
   const float x = field.wheelX(), y = s.wheelRadius;
   out.wheels[0] = {-x, y, s.frontAxle};

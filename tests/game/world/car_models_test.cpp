@@ -145,6 +145,18 @@ TEST_F(CarModelsTest, EveryRaceEntryHoldsWhatTheRaceAndTheAppearanceRulesRead) {
     const auto colliders = root->getComponentsInChildren<engine::Collider>(true);
     ASSERT_EQ(colliders.size(), 1u) << where << ": a finish trigger sees the car once";
     EXPECT_EQ(colliders[0]->gameObject(), root) << where;
+
+    // The hull: few points (each costs every contact test), yet as long, wide and tall as the body.
+    auto* hull = dynamic_cast<engine::MeshCollider*>(colliders[0]);
+    ASSERT_TRUE(hull) << where;
+    EXPECT_LE(hull->vertices().size(), 48u) << where;
+    engine::Vector3 lo = hull->vertices().front(), hi = lo;
+    for (const engine::Vector3& v : hull->vertices()) lo = engine::Vector3::min(lo, v), hi = engine::Vector3::max(hi, v);
+    const engine::Bounds body = car.body->getComponent<engine::MeshFilter>()->sharedMesh()->bounds();
+    for (int axis = 0; axis < 3; ++axis) {
+      const float slack = axis == 0 ? 0.25f : 0.06f;  // mirrors, bumpers and lamps stand out of it
+      EXPECT_NEAR(hi[axis] - lo[axis], body.size()[axis], slack) << where << " axis " << axis;
+    }
   }
 }
 
