@@ -143,19 +143,25 @@ CarScript* placeBalloon(const std::string& name, const std::vector<Vector3>& pat
 }
 
 mapping* placeMinimap(GameObject* playerCar, Rect screenPart) {
-  GameObject* map = GameObject::create("Camera", playerCar->transform());
-  map->transform()->setLocalPosition({0, 60, 0});
-  map->transform()->setLocalEulerAngles({90, 0, 0});
-  auto* camera = map->addComponent<Camera>();
-  camera->setOrthographic(true);
-  camera->setOrthographicSize(22.5f);
-  camera->setNearClipPlane(1);
-  camera->setFarClipPlane(200);
+  // A car model may bring its own map camera (drawing into a picture): it draws into the corner.
+  Transform* own = playerCar->transform()->find("Camera");
+  Camera* camera = own ? own->gameObject()->getComponent<Camera>() : nullptr;
+  GameObject* map = camera ? own->gameObject() : GameObject::create("Camera", playerCar->transform());
+  if (!camera) {
+    map->transform()->setLocalPosition({0, 60, 0});
+    map->transform()->setLocalEulerAngles({90, 0, 0});
+    camera = map->addComponent<Camera>();
+    camera->setOrthographic(true);
+    camera->setOrthographicSize(22.5f);
+    camera->setNearClipPlane(1);
+    camera->setFarClipPlane(200);
+    camera->setClearFlags(CameraClearFlags::SolidColor);
+    camera->setBackgroundColor(Color::from255(30, 40, 34));
+  }
+  camera->setTargetTexture(nullptr);
   camera->setRect(screenPart);
   camera->setDepth(5);
-  camera->setClearFlags(CameraClearFlags::SolidColor);
-  camera->setBackgroundColor(Color::from255(30, 40, 34));
-  camera->setCullingMask(~(1u << kMirrorLayer));  // puddles are not worth a reflection on the map
+  camera->setCullingMask(camera->cullingMask() & ~(1u << kMirrorLayer));  // puddles are not worth a reflection on the map
 
   // Under the map camera: the frame goes with the car, so no frame is left once the car is gone.
   GameObject* canvas = GameObject::create("Minimap", map->transform());

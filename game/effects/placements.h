@@ -5,7 +5,7 @@
 // - placeLoadingBadge: a ring of eight dots chasing round (a flipbook) on a loading or menu widget.
 // - placeBalloon: a hot-air balloon drifting round a closed path of waypoints.
 // - placeMinimap: a top-down map camera on a player's car (its child "Camera", 60 m up, 45 m
-//   across) drawn into a corner of the screen, left under the place readout by default, with a
+//   across, or the one the car model brings) drawn into a corner of the screen, left under the place readout by default, with a
 //   canvas framing it (a border and a dot for the car) bound by `mapping`. The canvas hangs under
 //   the map camera, so it shows only while that car is in the race.
 // - placeTrackEffects: on a road (its centre line in driving order), a puddle that mirrors 40 m

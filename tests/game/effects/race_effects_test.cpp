@@ -61,6 +61,7 @@ TEST(RaceEffects, PuddleBalloonMinimapAndLoadingBadgeOnTheRaceThePlayerChose) {
     GameObject* car = race.race->CARS[std::size_t(choice.car)].get();
     EXPECT_EQ(live[0]->player.get(), car);
     EXPECT_EQ(live[0]->canvas->worldCamera.get(), car->transform()->find("Camera")->gameObject()->getComponent<engine::Camera>());
+    EXPECT_FALSE(live[0]->canvas->worldCamera->targetTexture()) << "drawn into the corner, not into a picture no one shows";
 
     GameObject* loading = race.object("Canvas/Loading");
     const auto* badge = loading->getComponentInChildren<horsseanim>();
