@@ -8,6 +8,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "game/scenes/ai_track.h"
 #include "game/scenes/showcase.h"
 #include "game/scenes/testyard.h"
 
@@ -50,6 +51,7 @@ void registerGameScenes(SceneManager& scenes) {
   scenes.registerScene(kDuelScene, "duel", [](Scene&) { placeholder("GameController", "Duel"); });
   registerShowcaseScene(scenes);
   registerTestyardScene(scenes);
+  registerAiTrackScene(scenes);
 }
 
 }  // namespace game

@@ -1,0 +1,37 @@
+// The driving track: a development scene ("aitrack", build index 120) where five computer drivers
+// race each other. A closed asphalt circuit of about 1.4 km, 16 m wide between low walls, on flat
+// grass: a 290 m start straight into a hairpin, a left sweeper, a second hairpin, a long right
+// sweeper and a sharp bend back onto the straight, with crates on the road to swerve round and
+// brake zones before the first hairpin and the last bend. The route ("Track/Waypoints", its
+// waypoints named "Waypoint " and a number that falls along the way, the one on the start line
+// "Waypoint 1") is denser in the bends. The navigation mesh (the road, with the crates cut out) is
+// baked as the scene wakes, from the cache when it has one. The five cars ("Opponent 1" to "5",
+// tagged "Enemy") stand on a staggered grid behind the line; the chase camera follows the last.
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+class SceneManager;
+struct NavBuildSettings;
+}  // namespace engine
+
+namespace game {
+
+inline constexpr int kAiTrackScene = 120;
+
+struct AiTrackLayout {
+  static constexpr int opponents = 5;
+  static constexpr float roadHalfWidth = 10;
+  static constexpr int passRadius = 15;  // the drivers' nextWaypointPassRadius
+  static constexpr std::uint64_t navSeed = 0x41547261636b31;  // the mesh's cache key
+};
+
+// The mesh the track is baked with: cars of radius 2.5 (kept that far from walls and crates).
+engine::NavBuildSettings aiTrackNavSettings();
+
+void registerAiTrackScene(engine::SceneManager& scenes);
+// Builds the track into the scene being made (for tests and benchmarks that want it without the table).
+void buildAiTrack();
+
+}  // namespace game
