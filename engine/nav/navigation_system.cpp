@@ -91,10 +91,11 @@ struct NavigationSystem::Impl {
     }
     p.collisionQueryRange = p.radius * 12.0f;
     p.pathOptimizationRange = p.radius * 30.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    // No separation force: it pushes an agent off every other within the query range (12 radii),
+    // so a car 10 m behind another would be told to go backwards. Avoidance keeps agents apart.
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     // A halted agent asks for no speed; avoidance sampling needs a speed to sample.
     if (!halted) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-    p.separationWeight = 2.0f;
     p.obstacleAvoidanceType = 0;
     return p;
   }

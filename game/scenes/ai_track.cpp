@@ -27,6 +27,7 @@
 #include "game/race/chase_camera.h"
 #include "game/race/vehicle/ai_car_controller.h"
 #include "game/race/vehicle/ai_route.h"
+#include "game/race/vehicle/car_controller.h"
 #include "game/race/vehicle/ground_materials.h"
 #include "game/world/car_model.h"
 
@@ -38,14 +39,26 @@ namespace {
 
 using L = AiTrackLayout;
 
-// The centre line's control points (x, z), clockwise seen from above, through a closed centripetal
-// Catmull-Rom spline: the start straight up x = 0, the hairpins at the top left and top right.
-constexpr std::array<Vector2, 24> kControl = {{
-    {0, -120},   {0, 0},       {0, 120},     {6.4f, 164},  {36, 185.6f}, {68, 172},    {80, 132},    {83.2f, 80},
-    {108, 36},   {168, 12},    {232, 28},    {276, 76},    {316, 102.4f}, {348, 89.6f}, {360, 48},   {344, -8},
-    {304, -56},  {248, -92},   {184, -120},  {128, -152},  {88, -200},   {44, -220},   {9.6f, -204}, {0, -168},
+// The circuit in pieces from the start line, heading north (+z): straights of `length` metres and
+// bends of `radius` turning `degrees` (right positive). The lengths close the loop on the line.
+struct Piece {
+  float length = 0;  // a straight
+  float radius = 0, degrees = 0;  // a bend
+};
+constexpr std::array<Piece, 11> kPieces = {{
+    {250},            // the start straight
+    {0, 22, 180},     // the first hairpin
+    {50},
+    {0, 90, -90},     // a left sweeper
+    {60},
+    {0, 110, 90},     // a right sweeper
+    {200},
+    {0, 22, 90},      // the sharp right
+    {142},            // the back straight
+    {0, 140, 90},     // a long right sweeper onto the start straight
+    {82},
 }};
-constexpr Vector2 kStartLine{0, -100};
+constexpr Vector3 kStartLine{0, 0, -100};
 constexpr float kSampleStep = 2;  // metres between centre-line samples
 constexpr float kWallThickness = 1.2f, kWallHeight = 1.2f;
 
@@ -56,20 +69,15 @@ const PhysicMaterialPtr& barrierMaterial() {
 }
 
 // The centre line every kSampleStep metres from the start line round, with the unit vector to
-// the right of the way at each sample.
+// the right of the way, the bend's radius (0 on straights) and the piece of each sample.
 struct Centreline {
   std::vector<Vector3> points, rights;
+  std::vector<float> radii;
+  std::vector<std::size_t> pieces;
   std::size_t size() const { return points.size(); }
   Vector3 at(std::size_t i) const { return points[i % points.size()]; }
   Vector3 right(std::size_t i) const { return rights[i % rights.size()]; }
-  Vector3 forward(std::size_t i) const { return at(i + 1) - at(i + size() - 1); }
-  // Radius of the bend at a sample, from the turn over 12 m (a large number on straights).
-  float radius(std::size_t i) const {
-    const Vector3 a = at(i + size() - 3), b = at(i), c = at(i + 3);
-    const float turn = std::fabs(Mathf::deltaAngle(std::atan2(b.x - a.x, b.z - a.z) * Mathf::kRad2Deg,
-                                                   std::atan2(c.x - b.x, c.z - b.z) * Mathf::kRad2Deg));
-    return turn > 1e-3f ? 3 * kSampleStep / (turn * Mathf::kDeg2Rad) : 1e6f;
-  }
+  Vector3 forward(std::size_t i) const { return {-right(i).z, 0, right(i).x}; }
   std::size_t nearest(Vector2 p) const {
     std::size_t best = 0;
     for (std::size_t i = 1; i < size(); ++i)
@@ -79,43 +87,44 @@ struct Centreline {
   }
 };
 
-Vector2 catmullRom(Vector2 p0, Vector2 p1, Vector2 p2, Vector2 p3, float u) {
-  auto knot = [](float t, Vector2 a, Vector2 b) { return t + std::sqrt(Vector2::distance(a, b)); };
-  const float t0 = 0, t1 = knot(t0, p0, p1), t2 = knot(t1, p1, p2), t3 = knot(t2, p2, p3);
-  const float t = t1 + (t2 - t1) * u;
-  auto mix = [t](Vector2 a, Vector2 b, float ta, float tb) { return a * ((tb - t) / (tb - ta)) + b * ((t - ta) / (tb - ta)); };
-  const Vector2 a1 = mix(p0, p1, t0, t1), a2 = mix(p1, p2, t1, t2), a3 = mix(p2, p3, t2, t3);
-  return mix(mix(a1, a2, t0, t2), mix(a2, a3, t1, t3), t1, t2);
-}
-
 Centreline makeCentreline() {
-  const std::size_t n = kControl.size();
-  std::vector<Vector2> fine;
-  for (std::size_t i = 0; i < n; ++i)
-    for (int k = 0; k < 64; ++k)
-      fine.push_back(catmullRom(kControl[(i + n - 1) % n], kControl[i], kControl[(i + 1) % n], kControl[(i + 2) % n],
-                                float(k) / 64));
-  // Even steps along the closed curve.
-  std::vector<Vector2> even;
-  float carried = 0;
-  for (std::size_t i = 0; i < fine.size(); ++i) {
-    const Vector2 a = fine[i], b = fine[(i + 1) % fine.size()];
-    const float length = Vector2::distance(a, b);
-    for (float s = carried; s < length; s += kSampleStep) even.push_back(a + (b - a) * (s / length));
-    carried = std::fmod(carried - length, kSampleStep);
-    if (carried < 0) carried += kSampleStep;
-  }
   Centreline line;
-  std::size_t first = 0;
-  for (std::size_t i = 1; i < even.size(); ++i)
-    if (Vector2::distance(even[i], kStartLine) < Vector2::distance(even[first], kStartLine)) first = i;
-  for (std::size_t i = 0; i < even.size(); ++i) {
-    const Vector2 p = even[(first + i) % even.size()];
-    line.points.push_back({p.x, 0, p.y});
-  }
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const Vector3 f = line.forward(i);
-    line.rights.push_back(Vector3{f.z, 0, -f.x}.normalized());
+  Vector3 at = kStartLine;
+  float heading = 0;  // degrees from +z, turning right
+  float carried = 0;  // metres into the piece of the next sample
+  for (std::size_t p = 0; p < kPieces.size(); ++p) {
+    const Piece& piece = kPieces[p];
+    const float length = piece.length > 0 ? piece.length : piece.radius * std::fabs(piece.degrees) * Mathf::kDeg2Rad;
+    const float turn = piece.length > 0 ? 0.0f : (piece.degrees > 0 ? 1.0f : -1.0f);
+    const Vector3 start = at;
+    const float startHeading = heading;
+    auto pose = [&](float s, Vector3& position, float& h) {
+      const float h0 = startHeading * Mathf::kDeg2Rad;
+      if (turn == 0) {
+        position = start + Vector3{std::sin(h0), 0, std::cos(h0)} * s;
+        h = startHeading;
+        return;
+      }
+      // Round the bend's centre, which lies `radius` to the side it turns to.
+      const Vector3 side{std::cos(h0) * turn, 0, -std::sin(h0) * turn};
+      const Vector3 centre = start + side * piece.radius;
+      const float swept = s / piece.radius * turn;
+      const float h1 = h0 + swept;
+      position = centre - Vector3{std::cos(h1) * turn, 0, -std::sin(h1) * turn} * piece.radius;
+      h = h1 * Mathf::kRad2Deg;
+    };
+    float s = carried;
+    for (; s < length; s += kSampleStep) {
+      Vector3 position;
+      float h;
+      pose(s, position, h);
+      line.points.push_back(position);
+      line.rights.push_back({std::cos(h * Mathf::kDeg2Rad), 0, -std::sin(h * Mathf::kDeg2Rad)});
+      line.radii.push_back(piece.radius);
+      line.pieces.push_back(p);
+    }
+    carried = s - length;
+    pose(length, at, heading);
   }
   return line;
 }
@@ -226,7 +235,7 @@ void crates(const Centreline& line, Transform* track) {
     Vector2 near;
     float across;  // metres to the right of the centre line
   };
-  const Crate placed[] = {{{140, 22}, -7}, {{276, -78}, 7}};
+  const Crate placed[] = {{{164, 10}, 7}, {{304, -180}, 7}, {{220, -322}, -7}};
   const auto look = Material::lit({0.62f, 0.42f, 0.2f, 1});
   const Vector3 size{2, 1.2f, 2};
   for (const Crate& c : placed) {
@@ -240,14 +249,24 @@ void crates(const Centreline& line, Transform* track) {
   }
 }
 
-// A zone the drivers ease off in, over the `length` metres of road before the sample nearest `end`.
-void brakeZone(const Centreline& line, Transform* parent, Vector2 end, float length, float targetSpeed) {
-  const std::size_t last = line.nearest(end) + line.size();
-  const std::size_t first = last - std::size_t(length / kSampleStep);
-  const Vector3 a = line.at(first), b = line.at(last);
+// A zone the drivers ease off in: the bend `piece` and the `approach` metres of road before it.
+void brakeZone(const Centreline& line, Transform* parent, std::size_t piece, float approach, float targetSpeed) {
+  const std::size_t n = line.size();
+  std::size_t first = n, last = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (line.pieces[i] == piece) first = std::min(first, i), last = std::max(last, i);
+  first -= std::size_t(approach / kSampleStep);
+  Vector3 lo = line.at(first), hi = lo;
+  for (std::size_t i = first; i <= last; ++i) {
+    const Vector3 p = line.at(i);
+    lo = {std::min(lo.x, p.x), 0, std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), 0, std::max(hi.z, p.z)};
+  }
+  const Vector3 margin{L::roadHalfWidth + 1, 0, L::roadHalfWidth + 1};
+  lo -= margin, hi += margin;
   GameObject* go = GameObject::create("Brake Zone", parent);
-  go->transform()->setPositionAndRotation((a + b) * 0.5f + Vector3{0, 2, 0}, Quaternion::lookRotation(b - a));
-  go->addComponent<BoxCollider>(Vector3{2 * L::roadHalfWidth, 4, Vector3::distance(a, b)})->setIsTrigger(true);
+  go->transform()->setPosition((lo + hi) * 0.5f + Vector3{0, 2, 0});
+  go->addComponent<BoxCollider>(Vector3{hi.x - lo.x, 4, hi.z - lo.z})->setIsTrigger(true);
   go->addComponent<AIBrakeZone>()->targetSpeed = targetSpeed;
 }
 
@@ -259,7 +278,8 @@ void waypoints(const Centreline& line, Transform* track) {
   std::vector<float> places;
   for (float s = 20; s < length - 15;) {
     places.push_back(s);
-    s += Mathf::clamp(0.6f * line.radius(std::size_t(s / kSampleStep)), 12, 32);
+    const float radius = line.radii[std::size_t(s / kSampleStep)];
+    s += radius > 0 ? Mathf::clamp(0.6f * radius, 12, 32) : 32;
   }
   places.push_back(length);
   const int count = int(places.size());
@@ -275,17 +295,21 @@ void grid(const Centreline& line, Transform* cameraRig) {
       {0.1f, 0.3f, 0.8f, 1}, {0.9f, 0.75f, 0.1f, 1}, {0.1f, 0.6f, 0.25f, 1}, {0.95f, 0.45f, 0.05f, 1}, {0.55f, 0.1f, 0.6f, 1}};
   GameObject* last = nullptr;
   for (int i = 0; i < L::opponents; ++i) {
-    const std::size_t at = line.size() - 6 - std::size_t(5 * i);  // 12 m behind the line, then 8 m apart
-    const float across = 0.0f;
+    const std::size_t at = line.size() - 6 - std::size_t(5 * i);  // in single file from 12 m behind the line, 10 m apart
     CarModelOptions o;
     o.name = "Opponent " + std::to_string(i + 1);
     o.paint = paints[i];
     o.player = false;
-    o.position = line.at(at) + line.right(at) * across + Vector3{0, 0.35f, 0};
+    o.position = line.at(at) + Vector3{0, 0.35f, 0};
     o.rotation = Quaternion::lookRotation(line.forward(at));
     last = buildCar(o);
     last->setTag("Enemy");
-    last->addComponent<AICarController>()->nextWaypointPassRadius = L::passRadius;
+    // The quicker cars start further back, so the field has to pass.
+    auto* car = last->getComponent<CarController>();
+    car->engineTorque = 3350 + 75 * float(i);
+    car->maxspeed = 212 + 4 * float(i);
+    auto* driver = last->addComponent<AICarController>();
+    driver->nextWaypointPassRadius = L::passRadius;
   }
   cameraRig->getComponent<ChaseCamera>()->playerCar = last->transform();
 }
@@ -342,8 +366,8 @@ void buildAiTrack() {
   walls(line, track->transform());
   crates(line, track->transform());
   GameObject* zones = GameObject::create("Brake Zones", track->transform());
-  brakeZone(line, zones->transform(), {1, 146}, 70, 55);
-  brakeZone(line, zones->transform(), {60, -214}, 60, 60);
+  brakeZone(line, zones->transform(), 1, 70, 55);
+  brakeZone(line, zones->transform(), 7, 70, 55);
   waypoints(line, track->transform());
 
   GameObject* rig = GameObject::create("Main Camera");
