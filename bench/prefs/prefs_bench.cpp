@@ -1,9 +1,13 @@
 // Preference store costs. The unchanged write is what a menu slider pays every frame
-// and must stay well under 100 ns; the flush is what a scene switch pays.
+// and must stay well under 100 ns; the flush is what a scene switch pays. A flush moves its
+// commit into the main file before it returns; BM_SqliteCommitOneKey is the same commit
+// through a bare SQLite connection that leaves it in the -wal, the baseline of
+// BM_FlushOneChangedKey.
 #include "engine/prefs/pref_store.h"
 
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +35,7 @@ public:
     fs::remove_all(dir_, ec);
   }
   engine::PrefStore& operator*() { return *store_; }
+  fs::path file() const { return dir_ / "prefs.db"; }
 
 private:
   static inline int counter_ = 0;
@@ -90,6 +95,40 @@ void BM_Flush500ChangedKeys(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Flush500ChangedKeys)->Unit(benchmark::kMillisecond);
+
+void BM_FlushOneChangedKey(benchmark::State& state) {
+  ScratchStore store;
+  fill(*store, 200);
+  int coins = 0;
+  for (auto _ : state) {
+    (*store).setInt("coins", ++coins);
+    if (!(*store).flush()) state.SkipWithError("flush failed");
+  }
+}
+BENCHMARK(BM_FlushOneChangedKey)->Unit(benchmark::kMicrosecond);
+
+void BM_SqliteCommitOneKey(benchmark::State& state) {
+  ScratchStore store;
+  fill(*store, 200);
+  const fs::path file = store.file();
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  sqlite3_stmt* upsert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, type, value, checksum) VALUES('coins', 1, ?1, 0)", -1,
+                     &upsert, nullptr);
+  int coins = 0;
+  for (auto _ : state) {
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_bind_int(upsert, 1, ++coins);
+    sqlite3_step(upsert);
+    sqlite3_reset(upsert);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError("commit failed");
+  }
+  sqlite3_finalize(upsert);
+  sqlite3_close_v2(db);
+}
+BENCHMARK(BM_SqliteCommitOneKey)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

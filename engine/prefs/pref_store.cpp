@@ -106,14 +106,22 @@ std::string describe(sqlite3* db, int rc) {
   return std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + " [" + std::to_string(rc) + "]";
 }
 
-// Errors that say nothing about the file's contents: the file is left alone.
-bool isAccessError(int rc) {
+// Why a file failed its check. Only damage lets the store move the file aside; the other two
+// say nothing about its contents, so it is left as it is.
+enum class Problem {
+  Damaged,
+  InUse,       // locked by another process, or no memory: not even read
+  Unwritable,  // read-only folder or file system, full disk, no permission: read it read-only
+};
+
+Problem problemOf(int rc) {
   switch (rc & 0xff) {
-    case SQLITE_BUSY: case SQLITE_LOCKED: case SQLITE_CANTOPEN: case SQLITE_IOERR:
-    case SQLITE_NOMEM: case SQLITE_PERM: case SQLITE_READONLY: case SQLITE_FULL: case SQLITE_AUTH:
-      return true;
+    case SQLITE_BUSY: case SQLITE_LOCKED: case SQLITE_NOMEM: case SQLITE_AUTH:
+      return Problem::InUse;
+    case SQLITE_CANTOPEN: case SQLITE_IOERR: case SQLITE_PERM: case SQLITE_READONLY: case SQLITE_FULL:
+      return Problem::Unwritable;
     default:
-      return false;
+      return Problem::Damaged;
   }
 }
 
@@ -252,17 +260,17 @@ struct CheckedStore {
   Db db;
   std::int64_t storeId = 0;
   ValueMap values;
-  std::string failure;        // empty when the check passed
-  bool accessError = false;   // the file could not be read; its contents are unknown
+  std::string failure;  // empty when the check passed
+  Problem problem = Problem::Damaged;
 };
 
 struct CheckFailure {
   std::string what;
-  bool accessError = false;
+  Problem problem = Problem::Damaged;
 };
 
 CheckFailure sqlFailure(sqlite3* db, int rc, std::string_view during) {
-  return {std::string(during) + ": " + describe(db, rc), isAccessError(rc)};
+  return {std::string(during) + ": " + describe(db, rc), problemOf(rc)};
 }
 
 std::optional<CheckFailure> checkSchema(sqlite3* db) {
@@ -337,18 +345,36 @@ std::optional<CheckFailure> readRows(sqlite3* db, std::int64_t storeId, ValueMap
   return std::nullopt;
 }
 
+// SQLite takes a URI's path as it stands except for '%', '?' and '#'.
+std::string immutableUri(const fs::path& file) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(file, ec);
+  std::string uri = "file://";
+  for (const char c : (ec ? file : absolute).string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      constexpr char hex[] = "0123456789ABCDEF";
+      const auto byte = static_cast<unsigned char>(c);
+      uri += {'%', hex[byte >> 4], hex[byte & 15]};
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 // Opens a store file and checks it all: SQLite's own page check, the schema, the
 // format version and every row's checksum. Writes nothing into a file that fails.
-CheckedStore openChecked(const fs::path& file) {
+CheckedStore checkFile(const fs::path& file, const std::string& name, int flags) {
+  const bool readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
   CheckedStore result;
   auto fail = [&](CheckFailure f) {
     result.failure = std::move(f.what);
-    result.accessError = f.accessError;
+    result.problem = f.problem;
     result.values.clear();
     return std::move(result);
   };
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   result.db.reset(raw);
   if (rc != SQLITE_OK) return fail(sqlFailure(raw, rc, "opening"));
   sqlite3* db = raw;
@@ -373,6 +399,7 @@ CheckedStore openChecked(const fs::path& file) {
   if (auto f = checkSchema(db)) return fail(*f);
   if (auto f = readMeta(db, result.storeId)) return fail(*f);
   if (auto f = readRows(db, result.storeId, result.values)) return fail(*f);
+  if (readOnly) return result;
 
   Stmt wal = prepare(db, "PRAGMA journal_mode=WAL", rc);
   if (rc != SQLITE_OK || sqlite3_step(wal.get()) != SQLITE_ROW || columnText(wal.get(), 0) != "wal") {
@@ -383,6 +410,18 @@ CheckedStore openChecked(const fs::path& file) {
   sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return result;
+}
+
+enum class Access { ReadWrite, ReadOnly };
+
+CheckedStore openChecked(const fs::path& file, Access access = Access::ReadWrite) {
+  if (access == Access::ReadWrite) return checkFile(file, file.string(), SQLITE_OPEN_READWRITE);
+  CheckedStore result = checkFile(file, file.string(), SQLITE_OPEN_READONLY);
+  if (result.failure.empty() || result.problem != Problem::Unwritable) return result;
+  // Where no -shm can be made (read-only folder, full disk) only an immutable open reads the
+  // file; it reads the main file alone, so a commit still in flight in the -wal is dropped
+  // as a kill would drop it.
+  return checkFile(file, immutableUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 
 // One consistent copy beside the store, written aside and renamed over the old one,
@@ -415,7 +454,9 @@ struct PrefStore::Impl {
   KeySet pending;       // keys written or deleted since the last flush
   bool wipe = false;    // deleteAll() since the last flush
   std::uint64_t commits = 0;
-  bool failureLogged = false;
+  bool failing = false;     // the last flush failed
+  std::string unwritable;   // without a connection: why flush() fails
+  KeySet refusedTexts;      // keys whose over-long text was already logged
 
   std::string prepareStatements() {
     int rc = SQLITE_OK;
@@ -438,6 +479,12 @@ struct PrefStore::Impl {
     db = std::move(checked.db);
     storeId = checked.storeId;
     values = std::move(checked.values);
+  }
+
+  // Kept out of line: setString() is on the per-frame path.
+  [[gnu::cold]] [[gnu::noinline]] void refuseText(std::string_view key, std::size_t size) {
+    if (!refusedTexts.emplace(key).second) return;
+    spdlog::warn("refused a text of {} bytes for '{}' (at most {}); it keeps its value", size, key, kMaxPrefTextBytes);
   }
 
   void markPending(std::string_view key) {
@@ -479,14 +526,29 @@ struct PrefStore::Impl {
       rc = run(s);
     }
     if (rc == SQLITE_DONE) rc = run(commit.get());
-    if (rc == SQLITE_DONE) return {};
-    std::string failure = describe(db.get(), rc);
-    if (!sqlite3_get_autocommit(db.get())) run(rollback.get());
-    return failure;
+    if (rc != SQLITE_DONE) {
+      std::string failure = describe(db.get(), rc);
+      if (!sqlite3_get_autocommit(db.get())) run(rollback.get());
+      return failure;
+    }
+    // The commit is safe in the -wal; moving it into the main file before the flush counts
+    // as done means a lost or damaged -wal can only ever cost a commit still in flight.
+    rc = sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK) return "committed, but not moved into the file: " + describe(db.get(), rc);
+    return {};
   }
 
   static std::unique_ptr<Impl> openFile(const fs::path& file);
-  std::string openExisting();
+  std::string openOrRecover();
+  std::string restoreBackup(bool& cannotWrite);
+  std::string readBackupInstead(std::string_view trouble, const std::string& why);
+
+  void openedReadOnly(CheckedStore&& checked) {
+    values = std::move(checked.values);
+    storeId = checked.storeId;
+    outcome = OpenOutcome::ReadOnly;
+    unwritable = "it cannot be written";
+  }
 
   std::string createFresh() {
     // A -wal or -shm without its store belongs to nothing and would be replayed onto the new file.
@@ -499,59 +561,112 @@ struct PrefStore::Impl {
   }
 };
 
-// Checks the file; a damaged one is moved aside and replaced by the backup or by an
-// empty store. Returns why the file cannot be used at all, if it cannot.
-std::string PrefStore::Impl::openExisting() {
-  const fs::path& file = path;
-  // Opening for the check makes empty sidecars of its own; only those that were there
-  // before belong to the damaged file.
-  std::vector<std::string> sidecars;
-  for (const char* suffix : {"-wal", "-shm"}) {
-    if (pathExists(withSuffix(file, suffix))) sidecars.emplace_back(suffix);
+// Checks the file. A damaged one is moved aside; a damaged or missing one is replaced by the
+// backup when it is good, else by an empty store. A file that cannot be written is read as it
+// is. Every step leaves files that the next start recovers from the same way, wherever a kill
+// stops it. Returns why the store cannot be used at all, if it cannot.
+std::string PrefStore::Impl::openOrRecover() {
+  std::string trouble;  // what was wrong with the file; empty when it was missing
+  if (pathExists(path)) {
+    // Opening for the check makes empty sidecars of its own; only those that were there
+    // before belong to the damaged file.
+    std::vector<std::string> sidecars;
+    for (const char* suffix : {"-wal", "-shm"}) {
+      if (pathExists(withSuffix(path, suffix))) sidecars.emplace_back(suffix);
+    }
+    CheckedStore checked = openChecked(path);
+    if (checked.failure.empty()) {
+      adopt(std::move(checked));
+      outcome = OpenOutcome::Clean;
+      return {};
+    }
+    if (checked.problem == Problem::InUse) return checked.failure;
+    if (checked.problem == Problem::Unwritable) {
+      CheckedStore readable = openChecked(path, Access::ReadOnly);
+      if (readable.failure.empty()) {
+        openedReadOnly(std::move(readable));
+        spdlog::warn("preference store {} cannot be written ({}); reading it as it is: progress will not be saved",
+                     path.string(), checked.failure);
+        return {};
+      }
+      if (readable.problem != Problem::Damaged) return checked.failure;
+      return readBackupInstead("failed its check (" + readable.failure + ")", checked.failure);
+    }
+    checked.db.reset();
+    trouble = "failed its check (" + checked.failure + ")";
+    std::string failure;
+    const fs::path aside = moveAside(path, sidecars, failure);
+    if (aside.empty()) return readBackupInstead(trouble, failure);
+    removeWithSidecars(path);
+    spdlog::warn("moved the damaged preference store {} aside to {}", path.string(), aside.string());
+  } else {
+    // A -wal or -shm without its store belongs to nothing (a kill while a damaged store was
+    // moved aside leaves them) and would be replayed onto the restored or the new file.
+    removeWithSidecars(path);
   }
-  CheckedStore checked = openChecked(file);
-  if (checked.failure.empty()) {
-    adopt(std::move(checked));
-    outcome = OpenOutcome::Clean;
-    return {};
-  }
-  if (checked.accessError) return checked.failure;
-  checked.db.reset();
-  std::string failure;
-  const fs::path aside = moveAside(file, sidecars, failure);
-  if (aside.empty()) return checked.failure + "; " + failure;
-  removeWithSidecars(file);
-  spdlog::warn("moved the damaged preference store {} aside to {}", file.string(), aside.string());
 
+  const bool hadBackup = pathExists(withSuffix(path, ".bak"));
   std::string backupFailure = "there is no backup";
-  const fs::path backup = withSuffix(file, ".bak");
-  if (pathExists(backup)) {
-    const fs::path copy = withSuffix(file, ".new");
-    std::error_code ec;
-    fs::copy_file(backup, copy, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-      backupFailure = "cannot copy the backup: " + ec.message();
-    } else if (renameDurably(copy, file, backupFailure)) {
-      CheckedStore restored = openChecked(file);
-      backupFailure = restored.failure;
-      if (backupFailure.empty()) adopt(std::move(restored));
+  if (hadBackup) {
+    bool cannotWrite = false;
+    backupFailure = restoreBackup(cannotWrite);
+    if (backupFailure.empty()) {
+      spdlog::warn("preference store {} {}; restored the backup", path.string(),
+                   trouble.empty() ? "is missing" : trouble);
+      outcome = OpenOutcome::RestoredBackup;
+      return {};
     }
-    if (!backupFailure.empty()) {
-      removeWithSidecars(file);
-      std::string ignored;
-      moveAside(backup, {}, ignored);
-      backupFailure = "the backup failed too: " + backupFailure;
-    }
-  }
-  if (backupFailure.empty()) {
-    spdlog::warn("preference store {} failed its check ({}); restored the backup", file.string(), checked.failure);
-    outcome = OpenOutcome::RestoredBackup;
-    return {};
+    if (cannotWrite) return readBackupInstead(trouble.empty() ? "is missing" : trouble, backupFailure);
+    backupFailure = "the backup failed its check (" + backupFailure + ")";
   }
   if (std::string createFailure = createFresh(); !createFailure.empty()) return createFailure;
-  spdlog::warn("preference store {} failed its check ({}); {}; starting with an empty store", file.string(),
-               checked.failure, backupFailure);
+  if (trouble.empty() && !hadBackup) {
+    spdlog::info("created preference store {}", path.string());
+    outcome = OpenOutcome::CreatedNew;
+    return {};
+  }
+  spdlog::warn("preference store {} {}; {}; starting with an empty store", path.string(),
+               trouble.empty() ? "is missing" : trouble, backupFailure);
   outcome = OpenOutcome::StartedFresh;
+  return {};
+}
+
+// Copies the backup in under a temporary name and renames it into place, so a kill leaves
+// either no store (restored again at the next start) or the whole copy. A backup that fails
+// its check is moved aside; one that cannot be copied (a full disk) is left as it is.
+std::string PrefStore::Impl::restoreBackup(bool& cannotWrite) {
+  const fs::path backup = withSuffix(path, ".bak");
+  const fs::path copy = withSuffix(path, ".new");
+  std::error_code ec;
+  fs::copy_file(backup, copy, fs::copy_options::overwrite_existing, ec);
+  std::string failure = ec ? "cannot copy the backup: " + ec.message() : std::string();
+  if (failure.empty() && renameDurably(copy, path, failure)) {
+    CheckedStore restored = openChecked(path);
+    if (restored.failure.empty()) {
+      adopt(std::move(restored));
+      return {};
+    }
+    restored.db.reset();
+    removeWithSidecars(path);
+    if (restored.problem == Problem::Damaged) {
+      std::string ignored;
+      moveAside(backup, {}, ignored);
+      return restored.failure;
+    }
+    failure = restored.failure;
+  }
+  removeWithSidecars(copy);
+  cannotWrite = true;
+  return failure;
+}
+
+// When the file cannot be replaced, the player still sees what the backup holds.
+std::string PrefStore::Impl::readBackupInstead(std::string_view trouble, const std::string& why) {
+  CheckedStore backup = openChecked(withSuffix(path, ".bak"), Access::ReadOnly);
+  if (!backup.failure.empty()) return why;
+  openedReadOnly(std::move(backup));
+  spdlog::warn("preference store {} {} and cannot be replaced ({}); reading its backup: progress will not be saved",
+               path.string(), trouble, why);
   return {};
 }
 
@@ -561,6 +676,7 @@ std::unique_ptr<PrefStore::Impl> PrefStore::Impl::openFile(const fs::path& file)
   auto unavailable = [&](const std::string& why) {
     spdlog::error("preference store {} cannot be used ({}); changes will not be saved", file.string(), why);
     impl->outcome = OpenOutcome::Unavailable;
+    impl->unwritable = "it could not be opened";
     impl->db.reset();
     impl->values.clear();
     return std::move(impl);
@@ -572,16 +688,12 @@ std::unique_ptr<PrefStore::Impl> PrefStore::Impl::openFile(const fs::path& file)
   removeWithSidecars(withSuffix(file, ".new"));
   removeWithSidecars(withSuffix(file, ".bak-tmp"));
 
-  if (!pathExists(file)) {
-    if (std::string failure = impl->createFresh(); !failure.empty()) return unavailable(failure);
-    spdlog::info("created preference store {}", file.string());
-    impl->outcome = OpenOutcome::CreatedNew;
-  } else if (std::string failure = impl->openExisting(); !failure.empty()) {
-    return unavailable(failure);
-  }
-
+  if (std::string failure = impl->openOrRecover(); !failure.empty()) return unavailable(failure);
+  if (impl->outcome == OpenOutcome::ReadOnly) return impl;
   if (std::string failure = impl->prepareStatements(); !failure.empty()) return unavailable(failure);
-  refreshBackup(impl->db.get(), file);
+  // Only a file that opened whole holds the player's data; a new, fresh or just restored one
+  // would overwrite a backup that may be all that is left of it.
+  if (impl->outcome == OpenOutcome::Clean) refreshBackup(impl->db.get(), file);
   return impl;
 }
 
@@ -603,6 +715,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file) {
     auto impl = std::make_unique<Impl>();
     impl->path = file;
     impl->outcome = OpenOutcome::Unavailable;
+    impl->unwritable = "it could not be opened";
     return std::unique_ptr<PrefStore>(new PrefStore(std::move(impl)));
   }
 }
@@ -642,6 +755,7 @@ void PrefStore::setFloat(std::string_view key, float value) {
 }
 
 void PrefStore::setString(std::string_view key, std::string_view value) {
+  if (value.size() > kMaxPrefTextBytes) return impl_->refuseText(key, value.size());
   impl_->write<std::string>(
       key, [&](const std::string& current) { return current == value; },
       [&](Value& v) {
@@ -677,24 +791,26 @@ bool PrefStore::flush() {
     s.wipe = false;
     return true;
   }
-  const std::string failure = s.db ? s.writePending() : "the store could not be opened";
+  const std::string failure = s.db ? s.writePending() : s.unwritable;
   if (failure.empty()) {
     s.pending.clear();
     s.wipe = false;
     ++s.commits;
-    if (s.failureLogged) spdlog::info("preference store {} saved again", s.path.string());
-    s.failureLogged = false;
+    if (s.failing) spdlog::info("preference store {} saved again", s.path.string());
+    s.failing = false;
     return true;
   }
-  if (!s.failureLogged) {
+  if (!s.failing) {
     spdlog::warn("could not save preference store {} ({}); the changes are kept for the next try",
                  s.path.string(), failure);
-    s.failureLogged = true;
+    s.failing = true;
   }
   return false;
 }
 
 bool PrefStore::dirty() const { return impl_->wipe || !impl_->pending.empty(); }
+
+bool PrefStore::cannotSave() const { return !impl_->path.empty() && (!impl_->db || impl_->failing); }
 
 std::uint64_t PrefStore::commitCount() const { return impl_->commits; }
 

@@ -40,16 +40,32 @@ std::string_view typeName(PrefType type) {
   return "text";
 }
 
+// C0 controls, DEL, and the C1 controls as UTF-8 (U+0080 to U+009F, two bytes each) would
+// reach the terminal as commands.
 std::string escaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
+  auto hex = [&out](unsigned char byte) {
+    constexpr char digits[] = "0123456789abcdef";
+    out += {'\\', 'x', digits[byte >> 4], digits[byte & 15]};
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    switch (byte) {
       case '\t': out += "\\t"; break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\\': out += "\\\\"; break;
-      default: out += c;
+      default:
+        if (byte < 0x20 || byte == 0x7f) {
+          hex(byte);
+        } else if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+          hex(byte);
+          hex(static_cast<unsigned char>(text[++i]));
+        } else {
+          out += text[i];
+        }
     }
   }
   return out;
@@ -91,6 +107,10 @@ int setCommand(PrefStore& store, const std::string& key, std::string_view type, 
     }
     store.setFloat(key, *value);
   } else if (type == "text") {
+    if (text.size() > kMaxPrefTextBytes) {
+      err << "prefs: a text holds at most " << kMaxPrefTextBytes << " bytes; this one has " << text.size() << "\n";
+      return 2;
+    }
     store.setString(key, text);
   } else {
     err << "prefs: unknown type '" << type << "' (int, float or text)\n";
@@ -131,6 +151,11 @@ int runPrefsCommand(const std::vector<std::string>& args, const std::filesystem:
         return 0;
       }
     }
+    err << "prefs: no key '" << escaped(args[1]) << "'\n";
+    return 1;
+  }
+  if (store->openOutcome() == OpenOutcome::ReadOnly) {
+    err << "prefs: " << file.string() << " cannot be written (a read-only folder or a full disk); nothing changed\n";
     return 1;
   }
   if (command == "set") return setCommand(*store, args[1], args[2], args[3], err);

@@ -5,7 +5,15 @@
 
 namespace engine::detail {
 
-bool rendererPresent() { return Renderer::active() != nullptr; }
+bool rendererPresent() {
+  const Renderer* r = Renderer::active();
+  return r && r->drawsFrames();
+}
+
+bool rendererDraws() {
+  const Renderer* r = Renderer::active();
+  return r && !r->isNull();
+}
 
 void submitWidgets(UiDrawList list) {
   if (Renderer* r = Renderer::active()) r->submitUi(std::move(list));

@@ -167,7 +167,14 @@ struct UiSystem::State {
   Ref<GameObject> lastPressed;
   Ref<InputField> focused;
   std::unique_ptr<UiPainter> painter;
+  std::function<std::string()> notice;
   bool caretOn = true;
+
+  UiPainter& paintOn(Vector2 screen) {
+    if (!painter) painter = std::make_unique<UiPainter>(settings);
+    painter->begin(screen);
+    return *painter;
+  }
 
   Pointer& pointer(int id) {
     for (auto& p : pointers)
@@ -384,15 +391,30 @@ UiDrawList UiSystem::buildDrawList() {
   State& s = *state_;
   for (const auto& [ref, groupsAllow] : s.selectables)
     if (Selectable* sel = ref.get()) sel->tint(sel->stateFor(groupsAllow && sel->interactable));
-  if (!s.painter) s.painter = std::make_unique<UiPainter>(s.settings);
-  s.painter->begin(screenSize());
+  UiPainter& painter = s.paintOn(screenSize());
   for (const auto& w : s.widgets) {
     if (!s.live(w) || w.alpha <= 0) continue;
     Color tint = w.graphic->color * w.graphic->stateTint();
     tint.a *= w.alpha;
-    w.graphic->paint(*s.painter, w.frame, tint);
+    w.graphic->paint(painter, w.frame, tint);
   }
-  return s.painter->finish();
+  return painter.finish();
+}
+
+void UiSystem::setNotice(std::function<std::string()> source) { state_->notice = std::move(source); }
+
+UiDrawList UiSystem::buildNoticeList(std::string_view text) {
+  // Laid out on a 720-unit-high screen, like the game's own canvases.
+  const Vector2 screen = screenSize();
+  RectFrame frame;
+  frame.scale = screen.y > 0 ? screen.y / 720 : 1;
+  frame.local = {0, 0, screen.x / frame.scale, 720};
+  // Thin and see-through: the game's own readouts along the top stay readable beneath.
+  const Rect band{0, 720 - 28, frame.local.width, 28};
+  UiPainter& painter = state_->paintOn(screen);
+  painter.rect(frame, band, Color{0.05f, 0.05f, 0.07f, 0.75f});
+  painter.text(frame, band, text, 18, Color::white(), TextAnchor::MiddleCenter, true, false);
+  return painter.finish();
 }
 
 void UiSystem::pollInput() {
@@ -410,6 +432,8 @@ void UiSystem::pollInput() {
 
 void UiSystem::drawWidgets() {
   if (detail::rendererPresent()) detail::submitWidgets(buildDrawList());
+  if (!state_->notice || !detail::rendererDraws()) return;
+  if (const std::string text = state_->notice(); !text.empty()) detail::submitWidgets(buildNoticeList(text));
 }
 
 void UiSystem::sceneSwitched() {
@@ -430,8 +454,8 @@ void EventSystem::onEnable() {
 
 void declareUiSettings(SettingsSchema& schema) {
   const UiSettings defaults;
-  schema.declare("ui", "drag_threshold", std::int64_t(defaults.dragThreshold),
-                 "pixels a pointer moves from its press before it drags");
+  schema.declareInt("ui", "drag_threshold", defaults.dragThreshold, 0, 1000,
+                    "pixels a pointer moves from its press before it drags");
   schema.declare("ui", "font", defaults.fontPath, "widget text font (TrueType)");
   schema.declare("ui", "bold_font", defaults.boldFontPath, "widget heading font (TrueType)");
 }

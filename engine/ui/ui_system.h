@@ -16,6 +16,7 @@
 // Add the InputSystem before or after it; it asks the input for this frame's states first.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,7 +42,8 @@ struct UiSettings {
   std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 };
 
-// [ui] drag_threshold = 10, font = ".../DejaVuSans.ttf", bold_font = ".../DejaVuSans-Bold.ttf".
+// [ui] drag_threshold = 10 (0..1000), font = ".../DejaVuSans.ttf", bold_font = ".../DejaVuSans-Bold.ttf";
+// a font file that is missing or fails the font check (font_check.h) draws in the built-in font.
 void declareUiSettings(SettingsSchema& schema);
 UiSettings uiSettingsFrom(const Settings& settings);
 
@@ -75,6 +77,13 @@ public:
   // What the frame does, for tests and benchmarks.
   void layout();
   UiDrawList buildDrawList();  // lays out first; builds the font atlas the first time
+
+  // A line the engine itself shows the player over every canvas, on a band along the top,
+  // for as long as `source` returns a text ("Progress is not being saved"). It is no widget:
+  // it takes no pointer and no script or game code sees it. Only a drawing renderer shows it
+  // (the null one of headless runs draws nothing).
+  void setNotice(std::function<std::string()> source);
+  UiDrawList buildNoticeList(std::string_view text);
 
   void pollInput() override;
   void drawWidgets() override;

@@ -11,6 +11,7 @@
 #include "game/scenes/ai_track.h"
 #include "game/scenes/showcase.h"
 #include "game/scenes/testyard.h"
+#include "game/scenes/worldview.h"
 
 namespace game {
 
@@ -51,6 +52,7 @@ void registerGameScenes(SceneManager& scenes) {
   scenes.registerScene(kDuelScene, "duel", [](Scene&) { placeholder("GameController", "Duel"); });
   registerShowcaseScene(scenes);
   registerTestyardScene(scenes);
+  registerWorldViewScenes(scenes);
   registerAiTrackScene(scenes);
 }
 

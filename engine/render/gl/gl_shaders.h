@@ -79,6 +79,7 @@ uniform float uUseFog;
 out vec4 fragColor;
 void main() {
   vec4 base = uColor * texture(uMainTex, vUv);
+  if (uMode <= 1) base.rgb *= vColor.rgb;  // lit and paint take vertex colours (white when a mesh has none)
   vec3 color;
   float alpha = base.a;
   if (uMode >= 3) {

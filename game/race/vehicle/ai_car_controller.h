@@ -23,6 +23,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/math/vector.h"
+#include "game/race/vehicle/ai_route.h"
 #include "game/state/process_values.h"
 
 namespace engine {
@@ -33,7 +34,6 @@ class Rigidbody;
 
 namespace game {
 
-class AIWaypointsContainer;
 class CarController;
 
 namespace rules {

@@ -57,6 +57,14 @@ const engine::PhysicMaterialPtr& GroundMaterials::sand() {
   static const engine::PhysicMaterialPtr m = makeMaterial("Sand", 0.5f);
   return m;
 }
+const engine::PhysicMaterialPtr& GroundMaterials::dirt() {
+  static const engine::PhysicMaterialPtr m = makeMaterial("Dirt", 0.7f);
+  return m;
+}
+const engine::PhysicMaterialPtr& GroundMaterials::rock() {
+  static const engine::PhysicMaterialPtr m = makeMaterial("Rock", 0.8f);
+  return m;
+}
 const engine::PhysicMaterialPtr& GroundMaterials::terrain() {
   static const engine::PhysicMaterialPtr m = makeMaterial("Terrain", 0.6f);
   return m;
@@ -69,10 +77,12 @@ GroundMaterials GroundMaterials::gameAsset() {
                          skid});
   g.frictions.push_back({grass(), 1.1f, 0.9f, 0.2f, 1.5f, dust("Grass Dust", {0.45f, 0.4f, 0.25f, 0.7f}, 35), skid});
   g.frictions.push_back({sand(), 0.85f, 0.7f, 0.15f, 3.0f, dust("Sand Dust", {0.85f, 0.75f, 0.55f, 0.8f}, 45), skid});
-  // The terrain's textures: 0 grass, 1 sand.
+  g.frictions.push_back({dirt(), 1.4f, 1.05f, 0.2f, 2.0f, dust("Dirt Dust", {0.55f, 0.45f, 0.32f, 0.8f}, 40), skid});
+  g.frictions.push_back({rock(), 1.7f, 1.15f, 0.3f, 1.0f, dust("Rock Dust", {0.6f, 0.6f, 0.58f, 0.6f}, 25), skid});
+  // The terrain's textures: 0 grass, 1 sand, 2 dirt, 3 rock.
   g.useTerrainSplatMapForGroundFrictions = true;
   g.terrainPhysicMaterial = terrain();
-  g.terrainSplatMapIndex = {1, 2};
+  g.terrainSplatMapIndex = {1, 2, 3, 4};
   return g;
 }
 

@@ -2,7 +2,7 @@
 // physics material with its forward and sideways tyre stiffness, the slip above which the wheel
 // throws its dust, the wheel's damping rate and the dust and rolling sound. Entry 0 is the
 // fallback surface. A terrain can pick entries per ground texture through terrainSplatMapIndex.
-// The game's table: asphalt (1, 1), grass (0.75, 0.7), sand (0.6, 0.55).
+// The game's table: asphalt, grass, sand, dirt and rock; terrain textures 0 grass, 1 sand, 2 dirt, 3 rock.
 #pragma once
 
 #include <memory>
@@ -41,6 +41,8 @@ struct GroundMaterials {
   static const engine::PhysicMaterialPtr& asphalt();
   static const engine::PhysicMaterialPtr& grass();
   static const engine::PhysicMaterialPtr& sand();
+  static const engine::PhysicMaterialPtr& dirt();
+  static const engine::PhysicMaterialPtr& rock();
   static const engine::PhysicMaterialPtr& terrain();
 };
 

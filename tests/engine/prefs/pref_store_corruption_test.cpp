@@ -1,8 +1,10 @@
-// Damaged store files: every case is caught on open (or, for a lost -wal, opens as a
-// consistent older state), nothing crashes, and the backup is restored when it is good.
+// Damaged store files: every case is caught on open, nothing crashes, and the backup is
+// restored when it is good. A lost or damaged -wal never costs an acknowledged commit: at
+// most the one still in flight.
 #include "engine/prefs/pref_store.h"
 
 #include "tests/engine/prefs/prefs_test_support.h"
+#include "tests/engine/prefs/small_disk.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using test::flushInFlight;
 using test::LogCapture;
 using test::readFile;
 using test::TempDir;
@@ -37,12 +40,26 @@ bool hasLatestValues(const PrefStore& s) {
          s.getFloat("SoundVol") == 0.75f && s.getInt("wheel10Purchased") == 1 && s.entries().size() == 4;
 }
 
+// A commit after the latest one that had not been acknowledged when the session died.
+void writeInFlightValues(PrefStore& s) {
+  s.setInt("coins", 31337);
+  s.setString("car1Color", "green");
+  s.setString("decal1Name", "flames");
+}
+
+bool hasInFlightValues(const PrefStore& s) {
+  return s.getInt("coins") == 31337 && s.getString("car1Color") == "green" && s.getFloat("SoundVol") == 0.75f &&
+         s.getInt("wheel10Purchased") == 1 && s.getString("decal1Name") == "flames" && s.entries().size() == 5;
+}
+
 // Two sessions: the first writes the backup values, the second (whose open saves them
-// as prefs.db.bak) writes the latest values. Built once, copied for every case.
-class DamagedStore : public ::testing::Test {
+// as prefs.db.bak) writes the latest values. Built once, copied for every case. What these
+// cases check lies in the files' bytes, not in when they reach a disk: they run in memory
+// where they can (hundreds of opens, each syncing several times).
+class DamagedStore : public test::GoldenFiles<test::ScratchInMemory> {
 protected:
   static void SetUpTestSuite() {
-    golden_ = new TempDir;
+    makeGolden();
     LogCapture quiet;
     const fs::path file = *golden_ / "prefs.db";
     {
@@ -56,27 +73,29 @@ protected:
     second->setString("car1Color", "crimson-metallic-paint");
     second->setFloat("SoundVol", 0.75f);
     second->setInt("wheel10Purchased", 1);
-    second->flush();
-    // While the session is open the file still holds the first session's values and the
-    // -wal holds the rest: the state a kill leaves behind.
+    ASSERT_TRUE(second->flush());
+    // A kill now, with the session open and its flush acknowledged.
     fs::copy_file(file, *golden_ / "killed.db");
     fs::copy_file(file.string() + "-wal", *golden_ / "killed.db-wal");
     second.reset();
+
+    // A kill while the next commit is in the -wal but its flush has not returned.
+    fs::create_directory(*golden_ / "source");
+    fs::copy_file(*golden_ / "killed.db", *golden_ / "source" / "prefs.db");
+    {
+      auto session = PrefStore::open(*golden_ / "source" / "prefs.db");
+      writeInFlightValues(*session);
+      flushInFlight(*session, *golden_ / "inflight.db");
+    }
 
     // A -wal with frames from an unrelated store of the same shape.
     auto other = PrefStore::open(*golden_ / "other.db");
     other->setInt("coins", 5);
     other->setString("car1Color", "blue");
     other->setFloat("SoundVol", 0.5f);
-    other->flush();
-    fs::copy_file(*golden_ / "other.db-wal", *golden_ / "stray-wal");
+    flushInFlight(*other, *golden_ / "other-inflight.db");
+    fs::copy_file(*golden_ / "other-inflight.db-wal", *golden_ / "stray-wal");
   }
-  static void TearDownTestSuite() {
-    delete golden_;
-    golden_ = nullptr;
-  }
-
-  static inline TempDir* golden_ = nullptr;
 };
 
 void flipBitAt(const fs::path& p, std::size_t offset, int bit) {
@@ -219,6 +238,29 @@ TEST_F(DamagedStore, WithoutAGoodBackupTheGameStartsFresh) {
   }
 }
 
+// The backup is all that is left of the player's data: it is restored, never refreshed from a
+// store made in its place.
+TEST_F(DamagedStore, AMissingStoreRestoresTheBackupAndLeavesItAsItIs) {
+  for (const bool leftoverWal : {false, true}) {
+    SCOPED_TRACE(leftoverWal ? "its -wal left over" : "no -wal");
+    TempDir caseDir;
+    const fs::path file = caseDir / "prefs.db";
+    const fs::path backup = file.string() + ".bak";
+    fs::copy_file(golden("prefs.db.bak"), backup);
+    if (leftoverWal) fs::copy_file(golden("inflight.db-wal"), file.string() + "-wal");
+    const std::string backupBytes = readFile(backup);
+    LogCapture log;
+    {
+      auto store = PrefStore::open(file);
+      ASSERT_EQ(store->openOutcome(), OpenOutcome::RestoredBackup) << log.text();
+      EXPECT_TRUE(hasBackupValues(*store));
+    }
+    EXPECT_THAT(log.text(), HasSubstr("is missing; restored the backup"));
+    EXPECT_EQ(readFile(backup), backupBytes);
+    EXPECT_TRUE(hasBackupValues(*PrefStore::open(file)));
+  }
+}
+
 TEST_F(DamagedStore, DamagedTwiceKeepsBothDamagedCopies) {
   TempDir caseDir;
   const fs::path file = caseDir / "prefs.db";
@@ -237,72 +279,90 @@ TEST_F(DamagedStore, DamagedTwiceKeepsBothDamagedCopies) {
   EXPECT_EQ(contents, (std::vector<std::string>{"first", "second"}));
 }
 
-TEST_F(DamagedStore, AKilledSessionReplaysItsWalAndALostWalGivesTheOlderState) {
-  {
+// Every flush moves its commit into the main file before it returns, so the -wal of a killed
+// session holds at most the commit in flight: losing it drops that commit and nothing else.
+TEST_F(DamagedStore, AKilledSessionKeepsEveryAcknowledgedCommitWithOrWithoutItsWal) {
+  struct Case {
+    const char* name;
+    const char* file;
+    bool keepWal;
+    bool (*expected)(const PrefStore&);
+  };
+  const Case cases[] = {
+      {"killed after a flush", "killed.db", true, hasLatestValues},
+      {"killed after a flush, the -wal lost", "killed.db", false, hasLatestValues},
+      {"killed with a commit in flight", "inflight.db", true, hasInFlightValues},
+      {"killed with a commit in flight, the -wal lost", "inflight.db", false, hasLatestValues},
+  };
+  LogCapture log;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     TempDir caseDir;
     const fs::path file = caseDir / "prefs.db";
-    fs::copy_file(*golden_ / "killed.db", file);
-    fs::copy_file(*golden_ / "killed.db-wal", file.string() + "-wal");
+    fs::copy_file(*golden_ / c.file, file);
+    if (c.keepWal) fs::copy_file(*golden_ / (std::string(c.file) + "-wal"), file.string() + "-wal");
+    fs::copy_file(*golden_ / "prefs.db.bak", file.string() + ".bak");
     auto store = PrefStore::open(file);
-    EXPECT_EQ(store->openOutcome(), OpenOutcome::Clean);
-    EXPECT_TRUE(hasLatestValues(*store));
+    EXPECT_EQ(store->openOutcome(), OpenOutcome::Clean) << log.text();
+    EXPECT_TRUE(c.expected(*store)) << "coins " << store->getInt("coins");
   }
-  TempDir caseDir;
-  const fs::path file = caseDir / "prefs.db";
-  fs::copy_file(*golden_ / "killed.db", file);
-  auto store = PrefStore::open(file);
-  EXPECT_EQ(store->openOutcome(), OpenOutcome::Clean);
-  EXPECT_TRUE(hasBackupValues(*store));
 }
 
-// Single bit flips in the used bytes of the file or of a killed session's -wal: each
-// one is either caught (and the backup restored) or harmless (every value reads as
-// written, or, in the -wal, the commit it tore is dropped as a kill would). Never wrong data.
+// Single bit flips in the used bytes of the file, or of the -wal of a session killed with a
+// commit in flight. In the file each one is either caught (and the backup restored) or
+// harmless (every value reads as written). In the -wal each one either leaves the commit in
+// flight whole or drops it, as a kill would: never an older state, never wrong data.
 TEST_F(DamagedStore, RandomBitFlipsNeverYieldWrongValues) {
   struct Target {
     const char* name;
     bool killed;
     int flips;
   };
-  const Target targets[] = {{"file", false, 300}, {"wal", true, 100}};
+  const Target targets[] = {{"file", false, 300}, {"wal", true, 150}};
   std::mt19937 random(20240611);
   LogCapture quiet;
   for (const Target& t : targets) {
-    const fs::path damaged = *golden_ / (t.killed ? "killed.db-wal" : "prefs.db");
+    const fs::path damaged = *golden_ / (t.killed ? "inflight.db-wal" : "prefs.db");
     // Zero bytes are mostly free space, where a flip means nothing.
     const std::string bytes = readFile(damaged);
     std::vector<std::size_t> used;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       if (bytes[i] != 0) used.push_back(i);
     }
-    int caught = 0, intact = 0, older = 0;
+    int caught = 0, intact = 0, dropped = 0;
     for (int i = 0; i < t.flips; ++i) {
       const std::size_t offset = used[std::uniform_int_distribution<std::size_t>(0, used.size() - 1)(random)];
       const int bit = std::uniform_int_distribution<int>(0, 7)(random);
       SCOPED_TRACE(std::string(t.name) + " offset " + std::to_string(offset) + " bit " + std::to_string(bit));
       TempDir caseDir;
       const fs::path file = caseDir / "prefs.db";
-      fs::copy_file(*golden_ / (t.killed ? "killed.db" : "prefs.db"), file);
-      if (t.killed) fs::copy_file(*golden_ / "killed.db-wal", file.string() + "-wal");
+      fs::copy_file(*golden_ / (t.killed ? "inflight.db" : "prefs.db"), file);
+      if (t.killed) fs::copy_file(*golden_ / "inflight.db-wal", file.string() + "-wal");
       fs::copy_file(*golden_ / "prefs.db.bak", file.string() + ".bak");
       flipBitAt(t.killed ? fs::path(file.string() + "-wal") : file, offset, bit);
 
       auto store = PrefStore::open(file);
+      if (t.killed) {
+        ASSERT_EQ(store->openOutcome(), OpenOutcome::Clean);
+        if (hasInFlightValues(*store)) {
+          ++intact;
+        } else {
+          EXPECT_TRUE(hasLatestValues(*store)) << "a flip in the -wal cost more than the commit in flight";
+          ++dropped;
+        }
+        continue;
+      }
       if (store->openOutcome() == OpenOutcome::RestoredBackup) {
         EXPECT_TRUE(hasBackupValues(*store));
         ++caught;
         continue;
       }
       ASSERT_EQ(store->openOutcome(), OpenOutcome::Clean);
-      if (hasLatestValues(*store)) {
-        ++intact;
-      } else {
-        EXPECT_TRUE(t.killed && hasBackupValues(*store)) << "wrong values after a flip";
-        ++older;
-      }
+      EXPECT_TRUE(hasLatestValues(*store)) << "wrong values after a flip";
+      ++intact;
     }
-    std::cout << "[ bit flips ] " << t.name << ": " << caught << " caught, " << intact << " harmless, " << older
-              << " dropped the torn commit\n";
+    std::cout << "[ bit flips ] " << t.name << ": " << caught << " caught, " << intact << " harmless, " << dropped
+              << " dropped the commit in flight\n";
   }
 }
 

@@ -1,9 +1,11 @@
 // Kill -9 at random moments: a forked child writes and flushes in a loop and reports
 // each commit after flush() returned; the parent kills it, reopens the store and expects
-// a clean store holding exactly the last acknowledged commit, or the one in flight.
+// a clean store holding exactly the last acknowledged commit, or the one in flight, with
+// its -wal and without it.
 #include "engine/prefs/pref_store.h"
 
 #include "tests/engine/prefs/prefs_test_support.h"
+#include "tests/engine/prefs/small_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,7 @@ private:
 };
 
 TEST(PrefStoreCrash, KillAtRandomMomentsNeverLosesAnAcknowledgedCommit) {
+  test::ScratchInMemory memory;
   test::LogCapture quiet;
   test::TempDir dir;
   const fs::path file = dir / "prefs.db";
@@ -131,6 +134,7 @@ TEST(PrefStoreCrash, KillAtRandomMomentsNeverLosesAnAcknowledgedCommit) {
   std::uniform_real_distribution<double> logDelay(0.0, std::log(20'000.0));
   std::bernoulli_distribution fromFork(0.2);
   int lastAcked = 0, reopens = 0, inFlightLanded = 0, killedBeforeReady = 0, backupChecks = 0;
+  int walLostHeld = 0, walLostTorn = 0;
   for (int round = 0; round < kKills; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::vector<std::int32_t> messages;
@@ -172,6 +176,25 @@ TEST(PrefStoreCrash, KillAtRandomMomentsNeverLosesAnAcknowledgedCommit) {
       ++backupChecks;
     }
 
+    if (round % 4 == 0) {
+      // Without its -wal the file alone holds every acknowledged commit, unless the kill came
+      // while a flush was moving its commit into the file: then the torn file is caught.
+      // (Every fourth round: each check is one more open.)
+      test::TempDir lostWal;
+      fs::copy_file(file, lostWal / "prefs.db");
+      fs::copy_file(fs::path(file.string() + ".bak"), lostWal / "prefs.db.bak");
+      auto withoutWal = PrefStore::open(lostWal / "prefs.db");
+      if (withoutWal->openOutcome() == OpenOutcome::RestoredBackup) {
+        ++walLostTorn;
+      } else {
+        ASSERT_EQ(withoutWal->openOutcome(), OpenOutcome::Clean);
+        const int held = withoutWal->getInt("commit");
+        ASSERT_TRUE(held == acked || held == acked + 1) << "without the -wal: commit " << held << ", acknowledged " << acked;
+        ASSERT_NO_FATAL_FAILURE(expectCommit(*withoutWal, held));
+        ++walLostHeld;
+      }
+    }
+
     auto store = PrefStore::open(file);
     ++reopens;
     ASSERT_EQ(store->openOutcome(), OpenOutcome::Clean);
@@ -185,7 +208,9 @@ TEST(PrefStoreCrash, KillAtRandomMomentsNeverLosesAnAcknowledgedCommit) {
 
   std::cout << "[ crash ] " << kKills << " kills, " << reopens << " clean reopens, " << lastAcked
             << " commits, " << inFlightLanded << " in-flight commits landed, " << killedBeforeReady
-            << " kills before the child was ready, " << backupChecks << " backups checked\n";
+            << " kills before the child was ready, " << backupChecks << " backups checked; with the -wal lost, "
+            << walLostHeld << " reopens held the acknowledged commit, " << walLostTorn
+            << " caught a file torn while a commit was moved into it\n";
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ TEST(PrefStore, UnchangedWritesAndReadsDoNotAllocate) {
 }
 
 TEST_F(PrefStoreFile, FlushCommitsEverythingInOneTransactionAndReopenShowsItExactly) {
-  const std::string longText(100'000, 'x');
+  const std::string longText(kMaxPrefTextBytes, 'x');
   const std::string withNul("a\0b", 3);
   const float nan = std::bit_cast<float>(0xffa00001u);
   {
@@ -195,6 +195,35 @@ TEST_F(PrefStoreFile, FlushCommitsEverythingInOneTransactionAndReopenShowsItExac
                              [](const PrefEntry& a, const PrefEntry& b) { return a.key < b.key; }));
   EXPECT_EQ(entries.front().key, "empty");
   EXPECT_EQ(entries.front().type, PrefType::Text);
+}
+
+// One value must never fill the disk and block every later save.
+TEST_F(PrefStoreFile, ATextOverTheLimitIsRefusedAndTheKeyKeepsItsValue) {
+  const std::string tooLong(kMaxPrefTextBytes + 1, 'd');
+  {
+    auto store = reopen();
+    store->setString("decal1Name", "flames");
+    store->setInt("coins", 1);
+  }
+  auto store = reopen();
+  LogCapture log;
+  store->setString("decal1Name", tooLong);
+  store->setString("coins", tooLong);
+  store->setString("absent", tooLong);
+  store->setString("decal1Name", tooLong + "d");  // a key is logged once
+  EXPECT_FALSE(store->dirty());
+  EXPECT_EQ(store->getString("decal1Name"), "flames");
+  EXPECT_EQ(store->getInt("coins"), 1);
+  EXPECT_FALSE(store->hasKey("absent"));
+  EXPECT_THAT(log.lines(), ::testing::ElementsAre(::testing::HasSubstr("refused a text of 65537 bytes for 'decal1Name'"),
+                                                   ::testing::HasSubstr("for 'coins'"),
+                                                   ::testing::HasSubstr("for 'absent'")));
+  store->setInt("coins", 2);  // later saves go through
+  ASSERT_TRUE(store->flush());
+  store.reset();
+  store = reopen();
+  EXPECT_EQ(store->getInt("coins"), 2);
+  EXPECT_EQ(store->getString("decal1Name"), "flames");
 }
 
 TEST_F(PrefStoreFile, DeletionsSurviveReopen) {
@@ -260,11 +289,14 @@ TEST_F(PrefStoreFile, FailedFlushLogsOnceAndKeepsTheChangesForARetry) {
   }
   EXPECT_THAT(log.lines(), ::testing::ElementsAre(::testing::HasSubstr("could not save")));
   EXPECT_TRUE(store->dirty());
+  EXPECT_TRUE(store->cannotSave());
   EXPECT_EQ(store->getInt("coins"), 20);
   EXPECT_EQ(store->commitCount(), 0u);
 
   EXPECT_TRUE(store->flush());
   EXPECT_FALSE(store->dirty());
+  EXPECT_FALSE(store->cannotSave());
+  EXPECT_THAT(log.lines().back(), ::testing::HasSubstr("saved again"));
   store.reset();
   store = reopen();
   EXPECT_EQ(store->openOutcome(), OpenOutcome::Clean);
@@ -303,6 +335,7 @@ TEST_F(PrefStoreFile, AStoreLockedByAnotherProcessIsLeftAloneAndNothingIsSilentl
     EXPECT_EQ(store->getInt("coins"), 5);
     EXPECT_FALSE(store->flush());
     EXPECT_TRUE(store->dirty());
+    EXPECT_TRUE(store->cannotSave());
     EXPECT_THAT(log.text(), ::testing::HasSubstr("cannot be used"));
   }
   kill(holder, SIGKILL);
@@ -323,6 +356,7 @@ TEST(PrefStore, InMemoryStoreFlushesToNowhere) {
   store->setInt("coins", 1);
   EXPECT_TRUE(store->flush());
   EXPECT_FALSE(store->dirty());
+  EXPECT_FALSE(store->cannotSave());
   EXPECT_EQ(store->getInt("coins"), 1);
   EXPECT_TRUE(store->path().empty());
 }

@@ -2,6 +2,7 @@
 
 #include "engine/prefs/pref_store.h"
 #include "tests/engine/prefs/prefs_test_support.h"
+#include "tests/engine/prefs/small_disk.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,12 +25,16 @@ void seed(const std::filesystem::path& file) {
   store->setFloat("big", 16777216.0f);
   store->setString("car1Color", "red");
   store->setString("note", "a\tb\nc\\");
+  // Control characters that a terminal would act on (clear the screen, a C1 escape), and
+  // plain UTF-8 that it would not.
+  store->setString(std::string("ctl\x01", 4), std::string("\0\x07\x1b[2J\x7f\xc2\x9b", 9) + "é\xc2\xa0");
 }
 
 const char* const kSeededList =
     "big\tfloat\t16777216\n"
     "car1Color\ttext\tred\n"
     "coins\tint\t1200\n"
+    "ctl\\x01\ttext\t\\x00\\x07\\x1b[2J\\x7f\\xc2\\x9bé\xc2\xa0\n"
     "musicVol\tfloat\t0.1\n"
     "note\ttext\ta\\tb\\nc\\\\\n";
 
@@ -47,7 +52,8 @@ TEST(PrefsCommand, ArgumentsStatusesAndEffects) {
       {{"get", "coins"}, 0, "1200\n", "", nullptr},
       {{"get", "musicVol"}, 0, "0.1\n", "", nullptr},
       {{"get", "note"}, 0, "a\tb\nc\\\n", "", nullptr},
-      {{"get", "Coins"}, 1, "", "", nullptr},
+      {{"get", "Coins"}, 1, "", "no key 'Coins'", nullptr},
+      {{"get", std::string("a\0\x1b", 3)}, 1, "", "no key 'a\\x00\\x1b'", nullptr},
       {{"set", "coins", "int", "-2147483648"}, 0, "", "",
        [](const PrefStore& s) { EXPECT_EQ(s.getInt("coins"), std::numeric_limits<int>::min()); }},
       {{"set", "coins", "int", "007"}, 0, "", "", [](const PrefStore& s) { EXPECT_EQ(s.getInt("coins"), 7); }},
@@ -69,6 +75,9 @@ TEST(PrefsCommand, ArgumentsStatusesAndEffects) {
        [](const PrefStore& s) { EXPECT_EQ(s.getString("coins"), "lots"); EXPECT_EQ(s.getInt("coins", -1), -1); }},
       {{"set", "car2Color", "text", ""}, 0, "", "",
        [](const PrefStore& s) { EXPECT_TRUE(s.hasKey("car2Color")); }},
+      {{"set", "decal1Name", "text", std::string(kMaxPrefTextBytes, 'd')}, 0, "", "",
+       [](const PrefStore& s) { EXPECT_EQ(s.getString("decal1Name").size(), kMaxPrefTextBytes); }},
+      {{"set", "decal1Name", "text", std::string(kMaxPrefTextBytes + 1, 'd')}, 2, "", "at most 65536 bytes", nullptr},
       {{"set", "coins", "double", "1"}, 2, "", "unknown type", nullptr},
       {{"reset"}, 0, "", "", [](const PrefStore& s) { EXPECT_TRUE(s.entries().empty()); }},
       {{}, 2, "", "usage", nullptr},
@@ -79,6 +88,7 @@ TEST(PrefsCommand, ArgumentsStatusesAndEffects) {
       {{"set", "coins", "int"}, 2, "", "usage", nullptr},
       {{"reset", "now"}, 2, "", "usage", nullptr},
   };
+  test::ScratchInMemory memory;  // a store per case: what is checked is the output, not the disk
   LogCapture quiet;
   for (const Case& c : cases) {
     std::string label;

@@ -3,7 +3,9 @@
 
 #include "engine/prefs/pref_store.h"
 
+#include <gtest/gtest.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
+#include <sqlite3.h>
 #include <spdlog/spdlog.h>
 
 #include <cstdlib>
@@ -21,7 +23,8 @@ namespace engine {
 
 // Readable outcomes in test failures.
 inline void PrintTo(OpenOutcome outcome, std::ostream* os) {
-  constexpr const char* names[] = {"Clean", "CreatedNew", "RestoredBackup", "StartedFresh", "Unavailable"};
+  constexpr const char* names[] = {"Clean", "CreatedNew", "RestoredBackup", "StartedFresh", "Unavailable",
+                                   "ReadOnly"};
   *os << names[static_cast<int>(outcome)];
 }
 
@@ -87,6 +90,54 @@ inline std::string readFile(const std::filesystem::path& p) {
 
 inline void writeFile(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// What the player has saved, in the tests that only need one state of it.
+inline void writePlayerValues(PrefStore& s) {
+  s.setInt("coins", 999);
+  s.setString("car1Color", "red");
+  s.setFloat("SoundVol", 0.5f);
+}
+
+inline bool hasPlayerValues(const PrefStore& s) {
+  return s.getInt("coins") == 999 && s.getString("car1Color") == "red" && s.getFloat("SoundVol") == 0.5f &&
+         s.entries().size() == 3;
+}
+
+// A fixture whose files are made once (in its SetUpTestSuite, after makeGolden()) and copied
+// for every case. `Scratch` is a type whose life spans the suite (a folder in memory, say),
+// made before the golden folder and dropped after it.
+template <class Scratch>
+class GoldenFiles : public ::testing::Test {
+protected:
+  static void makeGolden() {
+    scratch_ = new Scratch;
+    golden_ = new TempDir;
+  }
+  static void TearDownTestSuite() {
+    delete golden_;
+    golden_ = nullptr;
+    delete scratch_;
+    scratch_ = nullptr;
+  }
+  static std::filesystem::path golden(const std::string& name) { return *golden_ / name; }
+
+  static inline Scratch* scratch_ = nullptr;
+  static inline TempDir* golden_ = nullptr;
+};
+
+// Flushes while another connection reads the file, so the commit reaches the -wal but cannot
+// be moved into the file: the state a kill leaves while a commit is still in flight (the
+// flush has not returned success). Copies the store with its -wal to `copy` at that moment.
+inline void flushInFlight(PrefStore& store, const std::filesystem::path& copy) {
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(store.path().c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM prefs", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_FALSE(store.flush()) << "the commit was moved into the file under a reader";
+  std::filesystem::copy_file(store.path(), copy);
+  std::filesystem::copy_file(store.path().string() + "-wal", copy.string() + "-wal");
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(reader);
 }
 
 }  // namespace engine::test
