@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
-#include <cstdlib>
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
@@ -22,7 +21,6 @@
 #include "engine/core/scene_manager.h"
 #include "engine/input/input_system.h"
 #include "engine/nav/navigation.h"
-#include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/prefs.h"
 #include "game/race/vehicle/ai_car_controller.h"
@@ -80,23 +78,6 @@ int run() {
   constexpr double kFrame = 0.02;
   for (int i = 0; i < 400; ++i) engine.frame(kFrame);  // past the release at 5 s and into the race
   const std::vector<game::AICarController*> drivers = engine::findObjectsOfType<game::AICarController>();
-  if (std::getenv("NOWALLS")) engine::findGameObject("Track/Walls")->setActive(false);
-  if (std::getenv("NORAYS")) for (auto* d : drivers) d->wideRayLength = d->tightRayLength = d->sideRayLength = 0;
-  if (std::getenv("RAYMICRO")) {
-    const auto p = drivers[0]->transform()->position() + engine::Vector3{0, 0.45f, 0};
-    const auto f = drivers[0]->transform()->forward();
-    engine::RaycastHit hit;
-    int hits = 0;
-    const auto t = Clock::now();
-    for (int i = 0; i < 100000; ++i) hits += engine::Physics::raycast(p, f, hit, 20, -1, engine::QueryTriggers::Ignore);
-    std::printf("one ray: %.3f us (%d hits)\n", since(t) / 100000 * 1e6, hits);
-    const auto t2 = Clock::now();
-    for (int i = 0; i < 100000; ++i) hits += engine::Physics::raycast(p, f, hit, 20, 1 << 8, engine::QueryTriggers::Ignore);
-    std::printf("one ray, cars only: %.3f us\n", since(t2) / 100000 * 1e6);
-    const auto t3 = Clock::now();
-    for (int i = 0; i < 100000; ++i) hits += engine::Physics::raycast(p, f, hit, 20, ~(1 << 8), engine::QueryTriggers::Ignore);
-    std::printf("one ray, no cars: %.3f us\n", since(t3) / 100000 * 1e6);
-  }
   std::vector<double> with, without, crowd;
   for (int i = 0; i < 4000; ++i) {
     const bool driving = i % 2 == 0;

@@ -175,42 +175,33 @@ void road(const Centreline& line, Transform* track) {
   drawn("Surface", go->transform(), mesh, textured(ProceduralTextures::asphalt(), {1, 1}));
 }
 
-// A low wall along each edge: box colliders every 6 m, drawn as one band per side.
+// A low wall along each edge: a band of its inner face, top and outer face, one collider for all.
 void walls(const Centreline& line, Transform* track) {
-  GameObject* root = GameObject::create("Walls", track);
   const std::size_t n = line.size();
-  auto look = std::make_shared<Mesh>();
   std::vector<Vector3> vertices;
-  std::vector<std::uint32_t> indices;
+  std::vector<int> indices;
   for (float sign : {-1.0f, 1.0f}) {
-    const float middle = L::roadHalfWidth + kWallThickness / 2;
-    for (std::size_t i = 0; i < n; i += 3) {
-      const Vector3 a = line.at(i) + line.right(i) * (sign * middle), b = line.at(i + 3) + line.right(i + 3) * (sign * middle);
-      GameObject* piece = GameObject::create("Wall", root->transform());
-      piece->transform()->setPositionAndRotation((a + b) * 0.5f + Vector3{0, kWallHeight / 2, 0},
-                                                 Quaternion::lookRotation(b - a));
-      piece->addComponent<BoxCollider>(Vector3{kWallThickness, kWallHeight, Vector3::distance(a, b) + 0.6f})
-          ->setMaterial(barrierMaterial());
-    }
-    // Inner face, top and outer face, from the road's edge out.
-    const std::uint32_t first = std::uint32_t(vertices.size());
+    const int first = int(vertices.size());
     for (std::size_t i = 0; i <= n; ++i) {
       const Vector3 inner = line.at(i) + line.right(i) * (sign * L::roadHalfWidth);
       const Vector3 outer = line.at(i) + line.right(i) * (sign * (L::roadHalfWidth + kWallThickness));
       for (Vector3 p : {inner, inner + Vector3{0, kWallHeight, 0}, outer + Vector3{0, kWallHeight, 0}, outer})
         vertices.push_back(p);
     }
-    for (std::uint32_t i = 0; i < std::uint32_t(n); ++i)
-      for (std::uint32_t f = 0; f < 3; ++f) {
-        const std::uint32_t a = first + i * 4 + f, b = a + 1, c = a + 4, d = a + 5;
+    for (int i = 0; i < int(n); ++i)
+      for (int f = 0; f < 3; ++f) {
+        const int a = first + i * 4 + f, b = a + 1, c = a + 4, d = a + 5;
         if (sign > 0)
           indices.insert(indices.end(), {a, d, b, a, c, d});
         else
           indices.insert(indices.end(), {a, b, d, a, d, c});
       }
   }
+  GameObject* root = GameObject::create("Walls", track);
+  root->addComponent<MeshCollider>(vertices, indices)->setMaterial(barrierMaterial());
+  auto look = std::make_shared<Mesh>();
   look->setVertices(std::move(vertices));
-  look->setTriangles(std::move(indices));
+  look->setTriangles(std::vector<std::uint32_t>(indices.begin(), indices.end()));
   look->recalculateNormals();
   drawn("Band", root->transform(), look, Material::lit({0.8f, 0.78f, 0.74f, 1}));
 }

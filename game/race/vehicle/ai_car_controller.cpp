@@ -229,27 +229,12 @@ void AICarController::rays(const CarController& car) {
   ignoreWaypointNow = raycasting && std::fabs(rayInput) > 0.5f;
 }
 
-// The nearest solid hit that is not part of this car; triggers are seen through. A ray starting
-// inside the car's body does not see it, so the nearest hit is nearly always the answer.
+// The nearest solid hit that is not part of this car; triggers are seen through.
 float AICarController::ray(Vector3 origin, Vector3 direction, int length, float weight) {
-  if (length <= 0) return 0;
-  const auto ownPart = [&](const engine::RaycastHit& h) {
-    return (h.rigidbody && h.rigidbody == rigid.get()) || h.root() == gameObject();
-  };
   engine::RaycastHit hit;
-  if (!engine::Physics::raycast(origin, direction, hit, float(length), obstacleLayers, engine::QueryTriggers::Ignore))
+  if (length <= 0 || !engine::Physics::raycast(origin, direction, hit, float(length), obstacleLayers,
+                                               engine::QueryTriggers::Ignore, rigid.get()))
     return 0;
-  if (ownPart(hit)) {
-    bool found = false;
-    for (const engine::RaycastHit& h : engine::Physics::raycastAll(origin, direction, float(length), obstacleLayers,
-                                                                   engine::QueryTriggers::Ignore))
-      if (!ownPart(h)) {
-        hit = h;
-        found = true;
-        break;
-      }
-    if (!found) return 0;
-  }
   raycasting = true;
   return rules::rayShare(weight, hit.distance, float(length));
 }
