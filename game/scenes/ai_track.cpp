@@ -22,7 +22,6 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/procedural_textures.h"
-#include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "game/race/chase_camera.h"
 #include "game/race/vehicle/ai_car_controller.h"
@@ -30,6 +29,7 @@
 #include "game/race/vehicle/car_controller.h"
 #include "game/race/vehicle/ground_materials.h"
 #include "game/world/car_model.h"
+#include "game/world/world_sky.h"
 
 namespace game {
 
@@ -337,18 +337,9 @@ NavBuildSettings aiTrackNavSettings() {
 
 void buildAiTrack() {
   GameObject* sun = GameObject::create("Sun");
-  sun->transform()->setEulerAngles({50, 120, 0});
-  auto* light = sun->addComponent<Light>();
-  light->setIntensity(1.05f);
-  if (Renderer* renderer = Renderer::active()) {
-    RenderSettings& look = renderer->settings();
-    look.skybox = Material::sky(SkyPreset::ClearDay);
-    look.fog = true;
-    look.fogStartDistance = 150;
-    look.fogEndDistance = 900;
-    matchFogToSky(look);
-    look.sun = light;
-  }
+  sun->addComponent<Light>();
+  auto* sky = sun->addComponent<SkyLight>();
+  if (Renderer* renderer = Renderer::active()) sky->apply(renderer->settings(), 0);  // the clear day
 
   grass();
   const Centreline line = makeCentreline();

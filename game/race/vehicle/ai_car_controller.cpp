@@ -111,7 +111,8 @@ void AICarController::start() {
   agent->speed = 1.0f;
   agent->height = 1.1f;
   agent->avoidancePriority = 99;
-  // It only proposes: the car moves by its wheels, and the driver puts the agent at its front axle.
+  // The agent walks its own holder at its own speed, so the crowd sees every car as a slow walker
+  // at its front axle (where the driver puts it back each frame); the car moves by its wheels.
   agent->updatePosition = true;
   agent->updateRotation = false;
   navigatorObject = holder;
@@ -163,7 +164,7 @@ bool AICarController::navigation(CarController& car) {
   // A proposal well below the agent's speed is none: no path yet, or the crowd holds it back.
   const Vector3 desired = onMesh ? agent->desiredVelocity() : Vector3{};
   float route;
-  if (desired.magnitude() >= 0.25f * agent->speed) {
+  if (onMesh && desired.magnitude() >= 0.25f * agent->speed) {
     route = rules::routeSteer(transform()->inverseTransformDirection(desired));
   } else {
     if (!onMesh && !offMeshLogged_)

@@ -9,7 +9,8 @@
 // falls as the car closes in on the last one). setEndBool() ends its race.
 //
 // When the agent is off the navigation mesh (the build failed or has not landed yet, or the car
-// left the drivable area), the driver steers straight at its waypoint instead, and says so once.
+// left the drivable area), the driver steers straight at its waypoint instead, and says so once;
+// so it does, silently, while the agent proposes next to nothing (no path yet).
 // A brake zone or speed limit of 0 or less brakes the car to a stop; a waypoint name with no
 // number where one belongs keeps the last progress number; each says so once.
 //
