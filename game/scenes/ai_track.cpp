@@ -25,6 +25,7 @@
 #include "engine/render/renderer.h"
 #include "game/race/chase_camera.h"
 #include "game/race/vehicle/ai_car_controller.h"
+#include "game/race/vehicle/ai_navigation.h"
 #include "game/race/vehicle/ai_route.h"
 #include "game/race/vehicle/car_controller.h"
 #include "game/race/vehicle/ground_materials.h"
@@ -255,10 +256,8 @@ void brakeZone(const Centreline& line, Transform* parent, std::size_t piece, flo
   }
   const Vector3 margin{L::roadHalfWidth + 1, 0, L::roadHalfWidth + 1};
   lo -= margin, hi += margin;
-  GameObject* go = GameObject::create("Brake Zone", parent);
-  go->transform()->setPosition((lo + hi) * 0.5f + Vector3{0, 2, 0});
-  go->addComponent<BoxCollider>(Vector3{hi.x - lo.x, 4, hi.z - lo.z})->setIsTrigger(true);
-  go->addComponent<AIBrakeZone>()->targetSpeed = targetSpeed;
+  addBrakeZone(parent, (lo + hi) * 0.5f + Vector3{0, 2, 0}, Quaternion::identity(), {hi.x - lo.x, 4, hi.z - lo.z},
+               targetSpeed);
 }
 
 // Waypoints from just past the start line round to the line itself, closer together in the bends.
@@ -305,21 +304,6 @@ void grid(const Centreline& line, Transform* cameraRig) {
   cameraRig->getComponent<ChaseCamera>()->playerCar = last->transform();
 }
 
-// Bakes the track's navigation mesh as the scene wakes: every collider is in place by then.
-class AiTrackNavigation : public Behaviour {
-  VELKARO_COMPONENT(AiTrackNavigation)
-public:
-  AiTrackNavigation() = default;
-  AiTrackNavigation(const AiTrackNavigation&) = default;
-
-protected:
-  void awake() override {
-    NavigationSystem* nav = Engine::current().service<NavigationSystem>();
-    if (!nav) return;
-    nav->addMarkedColliders();
-    nav->bake(aiTrackNavSettings(), L::navSeed);
-  }
-};
 
 }  // namespace
 
@@ -360,13 +344,15 @@ void buildAiTrack() {
   rig->addComponent<ChaseCamera>()->pivot = pivot;
   grid(line, rig->transform());
 
-  GameObject::create("Navigation")->addComponent<AiTrackNavigation>();
+  // Baked as the scene wakes, before its first frame: every collider is in place by then.
+  auto* nav = GameObject::create("Navigation")->addComponent<AINavigation>();
+  nav->settings = aiTrackNavSettings();
+  nav->seed = L::navSeed;
+  nav->wait = true;
 }
 
 void registerAiTrackScene(SceneManager& scenes) {
   scenes.registerScene(kAiTrackScene, "aitrack", [](Scene&) { buildAiTrack(); });
 }
-
-VELKARO_REGISTER(AiTrackNavigation) {}
 
 }  // namespace game

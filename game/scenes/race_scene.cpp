@@ -33,6 +33,9 @@
 #include "game/race/race_modes.h"
 #include "game/race/start_countdown.h"
 #include "game/race/track_triggers.h"
+#include "game/race/vehicle/ai_car_controller.h"
+#include "game/race/vehicle/ai_navigation.h"
+#include "game/race/vehicle/ai_route.h"
 #include "game/race/traffic.h"
 #include "game/scenes/kept_maps.h"
 #include "game/scenes/race_hud.h"
@@ -101,6 +104,7 @@ TrackPlan plan(const WorldPose& root, const TrackData* track) {
   for (const RoutePoint& p : track->nitroSpots) t.nitroSpots.push_back({p.position, p.rotation, p.number});
   for (const RoutePoint& p : track->bonusGates) t.bonusGates.push_back({p.position, p.rotation, p.number});
   t.checkpointSize = track->checkpointTrigger.size;
+  for (const BrakeZonePlacement& z : track->brakeZones) t.brakeZones.push_back({z.box.center, z.box.size, z.box.rotation, z.targetSpeed});
   return t;
 }
 
@@ -121,6 +125,20 @@ std::vector<TrackPlan> worldTracks(bool duel) {
   return plans;
 }
 
+// The computer drivers' route on the route's object: its points in order, then one 40 m past the
+// finish, numbered 0 as the numbers fall, so that a driver past the last point drives on over the
+// line instead of turning back for the first; the brake zones under the track root.
+void driverRoute(Transform& root, GameObject& route, const TrackPlan& t) {
+  auto* container = route.addComponent<AIWaypointsContainer>();
+  for (int i = 0; i < route.transform()->childCount(); ++i) container->waypoints.push_back(route.transform()->getChild(i));
+  if (!t.route.empty()) {
+    GameObject* past = GameObject::create("0", &root);
+    past->transform()->setPosition(t.route.back().position + t.route.back().rotation * Vector3{0, 0, 40});
+    container->waypoints.push_back(past->transform());
+  }
+  for (const TrackPlan::BrakeZone& z : t.brakeZones) addBrakeZone(&root, z.center, z.rotation, z.size, z.targetSpeed);
+}
+
 // Track roots under the controller: the pose, child 0 the route (the standings' triggers, tagged
 // "checkPoint" and named by their numbers), the nitro pick-ups, the time-bonus gates where the
 // mode decides by a bonus.
@@ -137,8 +155,7 @@ void trackRoots(GameControllerScript& race, const std::vector<TrackPlan>& tracks
       point->setTag("checkPoint");
       point->transform()->setPositionAndRotation(p.position, p.rotation);
     }
-    // Where the opponents' route container and the elimination zones go once the drivers and the
-    // track triggers land: the route above is their waypoint list.
+    driverRoute(*root->transform(), *route, t);
     for (const PlanPoint& p : t.nitroSpots) {
       GameObject* pickup = trigger("nitropickup", root->transform(), {3, 3, 3}, {0, 1, 0});
       pickup->transform()->setPositionAndRotation(p.position, p.rotation);
@@ -185,6 +202,7 @@ void opponents(GameControllerScript& race) {
     GameObject* car = rival("Opponent " + std::to_string(i + 1), paints[i]);
     car->transform()->setParent(group->transform(), false);
     car->transform()->setLocalPositionAndRotation({-grid[i].x, grid[i].y, -grid[i].z}, Quaternion::euler(0, 180, 0));
+    car->addComponent<AICarController>()->nextWaypointPassRadius = kDriverPassRadius;
     race.EnmeyCars.push_back(car);
   }
   race.enemy_AI = group;
@@ -363,6 +381,10 @@ void build(bool duel, RaceMap source) {
   countdown->threetwoonego = hud.countdown;
   countdown->traffic = trafficCars;
   hud.countdown->getComponent<CountdownDisplay>()->finished.add(countdown, "threetwooneee.onthreetwooneoff");
+
+  // The drivers' navigation mesh, built under the loading overlay and kept per map seed.
+  if (source == RaceMap::World)
+    GameObject::create("Navigation")->addComponent<AINavigation>()->seed = duel ? keptDuelMap().seed : keptRallyMap().seed;
 }
 
 }  // namespace

@@ -36,5 +36,6 @@ inline constexpr int kDuelWaypointPassRadius = 20;
 inline constexpr int kEliminationDeleteCar = 6;  // the last of the six cars through a zone is out
 inline constexpr int kRaceTotalCheckPoints = 5;
 inline constexpr int kRaceOpponents = 5;
+inline constexpr int kDriverPassRadius = 15;  // the computer drivers' (route points stand 25 m apart)
 
 }  // namespace game

@@ -9,10 +9,13 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector.h"
 
 namespace engine {
+class GameObject;
 class Transform;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -33,5 +36,9 @@ public:
 
   float targetSpeed = 50;  // km/h
 };
+
+// A brake zone: a trigger box of `size` centred at `center` and turned by `rotation`, under `parent`.
+engine::GameObject* addBrakeZone(engine::Transform* parent, engine::Vector3 center, engine::Quaternion rotation,
+                                 engine::Vector3 size, float targetSpeed);
 
 }  // namespace game
