@@ -108,6 +108,19 @@ TrackPlan plan(const WorldPose& root, const TrackData* track) {
   return t;
 }
 
+// The map's ground (terrain and roads) on a layer of its own, which the drivers' rays look past: a
+// rise in the road ahead is no obstacle.
+void groundLayer(const BuiltMap& map) {
+  std::vector<Transform*> open;
+  for (GameObject* go : map.walkable) open.push_back(go->transform());
+  while (!open.empty()) {
+    Transform* t = open.back();
+    open.pop_back();
+    t->gameObject()->setLayer(kGroundLayer);
+    for (int i = 0; i < t->childCount(); ++i) open.push_back(t->getChild(i));
+  }
+}
+
 // The world's tracks: the nine roots and the tenth marker; the duel's track and the root ending it.
 std::vector<TrackPlan> worldTracks(bool duel) {
   std::vector<TrackPlan> plans;
@@ -115,13 +128,16 @@ std::vector<TrackPlan> worldTracks(bool duel) {
     const DuelMap& map = keptDuelMap();
     plans.push_back(plan(map.tracks[0].start, &map.tracks[0]));
     plans.push_back(plan(map.tracks[0].finish, nullptr));
-    buildMapObjects(map.geometry, "Duel Map");
+    groundLayer(buildMapObjects(map.geometry, "Duel Map"));
     return plans;
   }
   const RallyMap& map = keptRallyMap();
   for (const TrackData& t : map.tracks) plans.push_back(plan(t.start, &t));
-  plans.push_back(plan(rallyTenthMarker(), nullptr));
-  buildMapObjects(map.geometry, "Rally Map");
+  // The tenth marker is a pose on the plan; it stands where track 8's road ends, so that its finish is reached.
+  WorldPose tenth = rallyTenthMarker();
+  if (!map.tracks.empty() && !map.tracks.back().centreLine.empty()) tenth.position.y = map.tracks.back().centreLine.back().y;
+  plans.push_back(plan(tenth, nullptr));
+  groundLayer(buildMapObjects(map.geometry, "Rally Map"));
   return plans;
 }
 
@@ -202,7 +218,7 @@ void opponents(GameControllerScript& race) {
     GameObject* car = rival("Opponent " + std::to_string(i + 1), paints[i]);
     car->transform()->setParent(group->transform(), false);
     car->transform()->setLocalPositionAndRotation({-grid[i].x, grid[i].y, -grid[i].z}, Quaternion::euler(0, 180, 0));
-    car->addComponent<AICarController>()->nextWaypointPassRadius = kDriverPassRadius;
+    addDriver(*car);
     race.EnmeyCars.push_back(car);
   }
   race.enemy_AI = group;
@@ -243,7 +259,8 @@ std::vector<Ref<GameObject>> traffic(const TrackPlan& highway, const DuelMap* ma
 
 void markers(GameControllerScript& race, LevelSuccessScript*& outcome) {
   race.startMarker = GameObject::create("Start");
-  GameObject* end = trigger("End", nullptr, {40, 12, 2}, {0, 4, 0});
+  // Deep enough for track 7's fixed finish, a gate 11.5 m over the road that passes under it.
+  GameObject* end = trigger("End", nullptr, {40, 30, 2}, {0, -8, 0});
   auto chequer = Material::unlit(Color::from255(235, 235, 235));
   look(end, Primitives::cube({40, 0.8f, 0.8f}), chequer, {0, 7, 0});
   outcome = end->addComponent<LevelSuccessScript>();
@@ -391,6 +408,13 @@ void build(bool duel, RaceMap source) {
 
 void buildRaceScene(RaceMap map) { build(false, map); }
 void buildDuelScene(RaceMap map) { build(true, map); }
+
+AICarController* addDriver(GameObject& car) {
+  auto* driver = car.addComponent<AICarController>();
+  driver->nextWaypointPassRadius = 30;
+  driver->obstacleLayers = ~(1 << kGroundLayer);
+  return driver;
+}
 
 void registerRaceScenes(SceneManager& scenes, RaceMap map) {
   static_assert(kRaceScene == 2 && kDuelScene == 3, "the mode table names the race scenes by their build index");

@@ -18,8 +18,9 @@
 #pragma once
 
 namespace engine {
+class GameObject;
 class SceneManager;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -36,6 +37,11 @@ inline constexpr int kDuelWaypointPassRadius = 20;
 inline constexpr int kEliminationDeleteCar = 6;  // the last of the six cars through a zone is out
 inline constexpr int kRaceTotalCheckPoints = 5;
 inline constexpr int kRaceOpponents = 5;
-inline constexpr int kDriverPassRadius = 15;  // the computer drivers' (route points stand 25 m apart)
+inline constexpr int kGroundLayer = 9;  // the world maps' terrain and roads
+
+// A computer driver for a car of the race: its pass radius for route points 25 m apart, its rays
+// looking past the ground.
+class AICarController;
+AICarController* addDriver(engine::GameObject& car);
 
 }  // namespace game
