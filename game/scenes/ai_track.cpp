@@ -308,14 +308,8 @@ void grid(const Centreline& line, Transform* cameraRig) {
 }  // namespace
 
 NavBuildSettings aiTrackNavSettings() {
-  NavBuildSettings s;
-  s.cellSize = 0.5f;
-  s.cellHeight = 0.25f;
+  NavBuildSettings s = raceMapNavSettings();
   s.agentRadius = 3.5f;
-  s.agentHeight = 2.0f;
-  s.agentMaxClimb = 0.5f;
-  s.agentMaxSlope = 30.0f;
-  s.tileSize = 128;
   return s;
 }
 
