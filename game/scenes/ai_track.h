@@ -1,4 +1,4 @@
-// The driving track: a development scene ("aitrack", build index 120) where five computer drivers
+// The driving track: a development scene ("aitrack", build index 121) where five computer drivers
 // race each other. A closed asphalt circuit of 1.42 km, 20 m wide between low walls, on flat
 // grass: a 330 m start straight into a hairpin, a left and a right sweeper, a sharp right, the
 // back straight and a long right sweeper onto the start straight, crates near the edges to swerve
@@ -19,7 +19,7 @@ struct NavBuildSettings;
 
 namespace game {
 
-inline constexpr int kAiTrackScene = 120;
+inline constexpr int kAiTrackScene = 121;
 
 struct AiTrackLayout {
   static constexpr int opponents = 5;
