@@ -9,6 +9,15 @@
 
 namespace engine {
 
+bool carriesUnescaped(std::string_view text, std::string_view extra) {
+  for (const char c : text) {
+    const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                            c == '.' || c == '_' || c == '~';
+    if (!unreserved && extra.find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
 std::string buildUrl(std::string_view base, const std::vector<std::pair<std::string, std::string>>& query) {
   std::string url(base);
   char separator = url.find('?') == std::string::npos ? '?' : '&';

@@ -140,7 +140,7 @@ TEST(WebRequest, ABodyOverTheCapFailsWithoutBeingReadToTheEnd) {
     while (sentBytes < kStreamed && LoopbackServer::sendAll(socket, chunk)) sentBytes += chunk.size();
   });
   NetConfig config;
-  config.maxBodyBytes = 1 << 20;
+  config.maxTextBytes = 1 << 20;
   NetWorld world(config);
   for (const char* path : {"/declared", "/streamed"}) {
     SCOPED_TRACE(path);
@@ -363,19 +363,20 @@ TEST(NetSettings, TheNetSectionFillsTheConfig) {
   const NetConfig defaults = netConfigFromSettings(settings);
   EXPECT_EQ(defaults.connectTimeoutSeconds, 5.0);
   EXPECT_EQ(defaults.timeoutSeconds, 15.0);
-  EXPECT_EQ(defaults.maxBodyBytes, 4194304u);
+  EXPECT_EQ(defaults.maxTextBytes, 65536u);
+  EXPECT_EQ(defaults.maxPictureBytes, 2097152u);
   EXPECT_EQ(defaults.storeHost.rfind("https://", 0), 0u);
-  ASSERT_FALSE(settings.set("net.max_body", int64_t(1024)));
+  ASSERT_FALSE(settings.set("net.max_text_body", int64_t(1024)));
   ASSERT_FALSE(settings.set("net.version_host", std::string("http://127.0.0.1:8080")));
   const NetConfig changed = netConfigFromSettings(settings);
-  EXPECT_EQ(changed.maxBodyBytes, 1024u);
+  EXPECT_EQ(changed.maxTextBytes, 1024u);
   EXPECT_EQ(changed.versionHost, "http://127.0.0.1:8080");
 
   const double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(settings.set("net.timeout", -1.0), "[net] timeout must be from 0.001 to 3600, not -1");
   EXPECT_EQ(settings.set("net.timeout", nan), "[net] timeout must be from 0.001 to 3600, not nan");
   EXPECT_EQ(settings.set("net.connect_timeout", 0.0), "[net] connect_timeout must be from 0.001 to 600, not 0");
-  EXPECT_EQ(settings.set("net.max_body", int64_t{0}), "[net] max_body must be from 1 to 1073741824, not 0");
+  EXPECT_EQ(settings.set("net.max_text_body", int64_t{0}), "[net] max_text_body must be from 1 to 1073741824, not 0");
   EXPECT_EQ(netConfigFromSettings(settings).timeoutSeconds, 15.0);
 }
 
