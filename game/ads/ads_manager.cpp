@@ -30,6 +30,10 @@ std::unique_ptr<AdsManager>& single() {
   single().reset();
 });
 
+bool servicesUp() {
+  engine::Engine* e = engine::Engine::currentOrNull();
+  return e && e->service<engine::ServicesSystem>();
+}
 engine::AdNetwork& ardo() { return engine::Services::ads(); }
 engine::VideoAdNetwork& korra() { return engine::Services::videoAds(); }
 const AdsManagerSettings& settings() { return AdsManagerSettings::instance(); }
@@ -43,9 +47,15 @@ AdsManager& AdsManager::instance() {
   return *manager;
 }
 
-void AdsManager::initads() { ardo().initialize(settings().ArdoAndroidAppId()); }
+void AdsManager::initads() {
+  if (servicesUp()) ardo().initialize(settings().ArdoAndroidAppId());
+}
 
 void AdsManager::RequestStartInterstitial() {
+  if (!servicesUp()) {
+    HandleOnStartAdFailedToLoad();
+    return;
+  }
   engine::InterstitialListener listener;
   listener.loaded = [] { instance().HandleOnStartAdloaded(); };
   listener.failedToLoad = [](const std::string&) { instance().HandleOnStartAdFailedToLoad(); };
@@ -55,21 +65,25 @@ void AdsManager::RequestStartInterstitial() {
 }
 
 void AdsManager::requestInterstitial() {
+  if (!servicesUp()) return;
   if (interstitial) ardo().destroy(interstitial);
   interstitial = ardo().createInterstitial(settings().InterstitalId());
   ardo().load(interstitial);
 }
 
 void AdsManager::InitKorraadd() {
+  if (!servicesUp()) return;
   if (!korra().isInitialized()) korra().initialize(settings().KorraAdsId, false);
 }
 
 void AdsManager::ShowArdoIntersitial() {
+  ++interstitialsAsked;
   if (IsArdoInterstitialAvailable() && engine::Application::isFocused()) ardo().show(interstitial);
   requestInterstitial();
 }
 
 void AdsManager::ShowKorraAd() {
+  ++videosAsked;
   if (IsKorraAdAvailable()) korra().show();
 }
 
@@ -85,13 +99,16 @@ void AdsManager::Game_Reward_Int_Ads() {
   requestInterstitial();
 }
 
-bool AdsManager::IsArdoInterstitialAvailable() const { return interstitial && ardo().isLoaded(interstitial); }
-bool AdsManager::IsKorraAdAvailable() const { return korra().isInitialized() && korra().isReady(); }
+bool AdsManager::IsArdoInterstitialAvailable() const {
+  return servicesUp() && interstitial && ardo().isLoaded(interstitial);
+}
+bool AdsManager::IsKorraAdAvailable() const { return servicesUp() && korra().isInitialized() && korra().isReady(); }
 bool AdsManager::IsKorraRewardedAdAvailable() const {
-  return korra().isInitialized() && korra().isReady(kRewardedPlacement);
+  return servicesUp() && korra().isInitialized() && korra().isReady(kRewardedPlacement);
 }
 
 void AdsManager::RequestBanner() {
+  if (!servicesUp()) return;
   const BannerSize size = settings().bannerSize;
   const bool known = size >= BannerSize::Banner && size <= BannerSize::SmartBanner;
   bannerView = ardo().createBanner(settings().BannerId(), known ? size : BannerSize::Banner, settings().bannerPosition);
@@ -116,6 +133,7 @@ void AdsManager::ShowKorraRewardedAd(RewardedAdEvent callback) {
 
 void AdsManager::RequestRewardBasedVideo(std::string id) {
   rewardedVideoID = id;
+  if (!servicesUp()) return;
   if (!rewardBasedVideo) {
     engine::RewardedVideoListener handlers;
     handlers.loaded = [] { instance().HandleRewardBasedVideoLoaded(); };
@@ -131,7 +149,7 @@ void AdsManager::RequestRewardBasedVideo(std::string id) {
 }
 
 void AdsManager::ShowRewardBasedVideo() {
-  if (ardo().isRewardedVideoLoaded()) {
+  if (servicesUp() && ardo().isRewardedVideoLoaded()) {
     ardo().showRewardedVideo();
     return;
   }
@@ -145,7 +163,7 @@ void AdsManager::HandleOnStartAdloaded() {
     HandleOnStartAdFailedToLoad();
     return;
   }
-  ardo().show(startInterstitial);
+  if (servicesUp()) ardo().show(startInterstitial);
 }
 
 void AdsManager::HandleOnStartAdFailedToLoad() {
@@ -215,6 +233,8 @@ VELKARO_REGISTER(AdsManager) {
   r.value("rewardBasedVideo", &AdsManager::rewardBasedVideo);
   r.value("rewardedVideoID", &AdsManager::rewardedVideoID);
   r.value("OnRewardedAdDidFinish", &hasRewardedCallback);
+  r.value("interstitialsAsked", &AdsManager::interstitialsAsked);
+  r.value("videosAsked", &AdsManager::videosAsked);
   r.op("initads", &on<&AdsManager::initads>);
   r.op("RequestStartInterstitial", &on<&AdsManager::RequestStartInterstitial>);
   r.op("requestInterstitial", &on<&AdsManager::requestInterstitial>);

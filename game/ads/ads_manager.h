@@ -7,7 +7,8 @@
 // without focus lets the start-up loader count down: loadMainMenuScript.startScene), and the
 // normal interstitial, requested at start-up and again after every ShowArdoIntersitial, shown or
 // not. The second network: its default video at pause (ShowKorraAd) and its "rewardedVideo".
-// Rewards follow RewardedAdsButton's reward rule. In an editor run the interstitial reward pays
+// Rewards follow RewardedAdsButton's reward rule. Without the services (a bare engine in a test)
+// every ad point goes on without an advert. In an editor run the interstitial reward pays
 // without an advert and the start interstitial shows none; the other ad points skip their calls.
 #pragma once
 
@@ -34,6 +35,8 @@ public:
   bool rewardBasedVideo = false;           // the network's rewarded video taken, handlers attached
   std::string rewardedVideoID;
   RewardedAdEvent OnRewardedAdDidFinish;
+  int interstitialsAsked = 0;  // calls of ShowArdoIntersitial in this process (race scripts read it)
+  int videosAsked = 0;         // calls of ShowKorraAd
 
   // The ad points' operations.
   void initads();
