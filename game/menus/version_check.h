@@ -22,6 +22,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
+#include "game/menus/version_parts.h"
 #include "game/state/process_values.h"
 
 namespace engine {
@@ -29,11 +30,6 @@ class WebRequest;
 }
 
 namespace game {
-
-// The parts of a version text, or nullopt when one is not a decimal integer that fits an int.
-std::optional<std::vector<int>> versionParts(std::string_view text);
-// -1, 0 or 1 as a is below, equal to or above b.
-int compareVersions(const std::vector<int>& a, const std::vector<int>& b);
 
 class VersionManager : public engine::Behaviour {
   VELKARO_COMPONENT(VersionManager)

@@ -7,7 +7,6 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
-#include "engine/net/flat_json.h"
 #include "engine/net/net_system.h"
 #include "engine/net/web_request.h"
 #include "engine/platform/application.h"
@@ -21,7 +20,6 @@ namespace game {
 namespace {
 
 constexpr float kRetrySeconds = 3.0f;
-constexpr std::size_t kMaxHeaderValue = 256;
 constexpr const char* kDeviceIdKey = "Tarvix.deviceId";
 // Shorter picture addresses are taken for none.
 constexpr std::size_t kShortestAddress = 6;
@@ -29,24 +27,6 @@ constexpr std::size_t kShortestAddress = 6;
 const engine::NetSystem* net() { return engine::Engine::current().service<engine::NetSystem>(); }
 
 }  // namespace
-
-std::optional<App> readApp(std::string_view body) {
-  const auto object = engine::parseFlatJsonObject(body);
-  if (!object) return std::nullopt;
-  auto field = [&](const char* key) {
-    auto it = object->find(key);
-    return it == object->end() ? std::string() : it->second;
-  };
-  return App{field("msg"),       field("creative_video"), field("creative_img"),
-             field("click_url"), field("creative_type"),  field("pro_code")};
-}
-
-bool isHeaderValue(std::string_view value) {
-  if (value.size() > kMaxHeaderValue) return false;
-  for (const char c : value)
-    if ((unsigned char)c < 0x20 || c == 0x7f) return false;
-  return true;
-}
 
 std::string promotionDeviceId() {
   std::string id = engine::Prefs::getString(kDeviceIdKey);

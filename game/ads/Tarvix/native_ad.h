@@ -22,6 +22,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/ui/pointer_events.h"
+#include "game/ads/Tarvix/app_reply.h"
 
 namespace engine {
 class Image;
@@ -32,14 +33,6 @@ namespace game {
 
 enum class PlacementID { MainMenu = 1, Pause = 2, LevelFinish = 3, Exit = 4 };
 
-// The service's reply: one flat JSON object of strings; absent keys read as empty.
-struct App {
-  std::string msg, creative_video, creative_img, click_url, creative_type, pro_code;
-};
-// Nullopt for a reply that is not one flat JSON object.
-std::optional<App> readApp(std::string_view body);
-// A value that may travel as a request header: printable, at most 256 bytes.
-bool isHeaderValue(std::string_view value);
 // The random id the promotion requests carry; made and stored on first use.
 std::string promotionDeviceId();
 
