@@ -215,7 +215,7 @@ TEST_F(RewardButtons, AFinishedVideoPaysByTheRuleAndASkippedOneNothing) {
       w.services->overlay()->skip();
     w.frames(3);
     EXPECT_EQ(saved::coins().get(0), before + c.paid);
-    if (c.paid) EXPECT_FALSE(dirty()) << "saved at once";
+    EXPECT_TRUE(c.paid == 0 || !dirty()) << "saved at once";
   }
 }
 
