@@ -83,9 +83,14 @@ engine::Routine VersionManager::fetch() {
   auto* net = engine::Engine::current().service<engine::NetSystem>();
   const std::string url = net ? versionUrl(net->config().versionHost, engine::Application::identifier()) : "";
   if (url.empty()) co_return;  // nothing to ask, no request
-  auto request = request_ = engine::WebRequest::get(url);
+  const std::shared_ptr<engine::WebRequest> request = engine::WebRequest::get(url);
+  request_ = request;
   request->send();
-  co_await engine::WaitUntil{[request] { return request->isDone(); }};
+  // A named wait holding a plain pointer: the compiler mishandles a temporary awaitable that owns a
+  // reference count (it is destroyed twice and frees the request under the routine).
+  const engine::WebRequest* pending = request.get();
+  const engine::WaitUntil done{[pending] { return pending->isDone(); }};
+  co_await done;
   request_.reset();
   if (request->result() != engine::WebResult::Success) {
     spdlog::error("ERROR: {}", request->error());

@@ -108,7 +108,10 @@ std::shared_ptr<engine::WebRequest> NativeAd::promotionRequest(const std::string
 engine::Routine NativeAd::sendAndWait(std::shared_ptr<engine::WebRequest> r) {
   inFlight_ = r;
   r->send();
-  co_await engine::WaitUntil{[r] { return r->isDone(); }};
+  // Named, holding a plain pointer: see VersionManager::fetch.
+  const engine::WebRequest* pending = r.get();
+  const engine::WaitUntil done{[pending] { return pending->isDone(); }};
+  co_await done;
   if (inFlight_ == r) inFlight_.reset();
 }
 

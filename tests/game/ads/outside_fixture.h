@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,7 +45,9 @@ public:
     engine.addService(std::make_unique<engine::NetSystem>(std::move(options.net)));
     engine.addService(std::make_unique<engine::ApplicationService>(std::move(options.app)));
     engine.scenes().registerScene(0, "startup", [](engine::Scene&) {});
-    engine.scenes().registerScene(1, "menu", [](engine::Scene&) {});
+    engine.scenes().registerScene(1, "menu", [this](engine::Scene&) {
+      if (menu) menu();
+    });
     engine.scenes().loadSceneNow(0);
   }
   ~Outside() { resetProcessWideValues(); }
@@ -56,6 +59,7 @@ public:
   int scene() { return engine.scenes().activeBuildIndex(); }
 
   engine::Engine engine;
+  std::function<void()> menu;  // what the menu scene holds; empty by default
   engine::PrefsService* prefs = nullptr;
   engine::ServicesSystem* services = nullptr;
 };
