@@ -1,5 +1,6 @@
 // Decoding pictures from outside (downloads, files): PNG and JPEG only, the header checked against
-// PictureLimits before anything is decoded, and every buffer the decode holds capped.
+// PictureLimits before anything is decoded, every buffer the decode holds capped, and the JPEG
+// Huffman tables counted before the image library builds them.
 #include <spdlog/spdlog.h>
 
 #include <array>
@@ -150,6 +151,45 @@ bool checkPng(std::span<const std::uint8_t> d, const PictureLimits& limits, std:
   return true;
 }
 
+// The image library builds each Huffman table of a JPEG into 257 slots without counting the codes
+// first: a table declaring more than 256 writes past them. Every table is counted here, in every
+// DHT segment before and between the scans.
+bool checkJpeg(std::span<const std::uint8_t> d, std::string& why) {
+  std::size_t p = 2;
+  while (p + 1 < d.size()) {
+    if (d[p] != 0xFF) {  // entropy-coded data: up to the next marker that is not a stuffed byte or a restart
+      ++p;
+      continue;
+    }
+    const std::uint8_t marker = d[p + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++p;
+      continue;
+    }
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      p += 2;
+      continue;
+    }
+    if (marker == 0xD9) return true;  // end of image
+    if (d.size() - p < 4) return refuse(why, "JPEG segment runs past the end of the data");
+    const std::size_t length = std::size_t(d[p + 2]) << 8 | d[p + 3];
+    if (length < 2 || length > d.size() - p - 2) return refuse(why, "JPEG segment length past the end of the data");
+    const std::size_t begin = p + 4, end = p + 2 + length;
+    if (marker == 0xC4) {
+      for (std::size_t q = begin; q < end;) {
+        if (end - q < 17) return refuse(why, "JPEG Huffman table cut short");
+        std::size_t codes = 0;
+        for (int i = 1; i <= 16; ++i) codes += d[q + std::size_t(i)];
+        if (codes > 256) return refuse(why, "JPEG Huffman table with more than 256 codes");
+        if (codes > end - q - 17) return refuse(why, "JPEG Huffman table past its segment");
+        q += 17 + codes;
+      }
+    }
+    p = end;
+  }
+  return true;
+}
+
 }  // namespace
 
 DecodedPicture tryDecodePicture(std::span<const std::uint8_t> encoded, const PictureLimits& limits) {
@@ -172,6 +212,7 @@ DecodedPicture tryDecodePicture(std::span<const std::uint8_t> encoded, const Pic
   if (png) {
     if (!checkPng(encoded, limits, why)) return out;
   } else {
+    if (!checkJpeg(encoded, why)) return out;
     int w = 0, h = 0, comp = 0;
     if (!stbi_info_from_memory(bytes, size, &w, &h, &comp)) {
       why = stbi_failure_reason();

@@ -415,6 +415,20 @@ TEST(WebRequest, TextureDownloadDecodesAGoodPictureAndRefusesHostileOnes) {
   }
 }
 
+// A JPEG whose Huffman table declares 257 codes would have the image library write past its table.
+TEST(PictureDecode, AGoodJpegDecodesAndAHuffmanTableOver256CodesIsRefused) {
+  const std::string good = readFile(VELKARO_FIXTURES "/jpeg/blue.jpg");
+  const std::string bad = readFile(VELKARO_FIXTURES "/jpeg/huffman-257-codes.jpg");
+  auto bytes = [](const std::string& s) { return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()); };
+  const DecodedPicture picture = tryDecodePicture(bytes(good));
+  ASSERT_TRUE(picture.texture) << picture.refusal;
+  EXPECT_EQ(picture.texture->width(), 3);
+  EXPECT_EQ(picture.texture->height(), 2);
+  const DecodedPicture refused = tryDecodePicture(bytes(bad));
+  EXPECT_FALSE(refused.texture);
+  EXPECT_EQ(refused.refusal, "JPEG Huffman table with more than 256 codes");
+}
+
 TEST(NetSettings, TheNetSectionFillsTheConfig) {
   SettingsSchema schema;
   declareNetSettings(schema);
