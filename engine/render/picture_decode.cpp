@@ -1,13 +1,18 @@
 // Decoding pictures from outside (downloads, files): PNG and JPEG only, the header checked against
-// PictureLimits before anything is decoded, every buffer the decode holds capped, and the JPEG
-// Huffman tables counted before the image library builds them.
+// PictureLimits before anything is decoded, and every buffer the decode holds capped. PNG through
+// the image library after its structure and inflated size are proven; JPEG through libjpeg-turbo.
 #include <spdlog/spdlog.h>
 
 #include <array>
+#include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/render/texture.h"
+
+// After <cstdio>: the library's header needs FILE and size_t declared.
+#include <jpeglib.h>
 
 // The image library compiled here, private to this file, so that its allocations go through the
 // cap below (the system's copy allocates whatever a picture's header asks for).
@@ -20,7 +25,6 @@ void* cappedRealloc(void* p, std::size_t n) { return n <= stbAllocationCap ? std
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
@@ -151,42 +155,54 @@ bool checkPng(std::span<const std::uint8_t> d, const PictureLimits& limits, std:
   return true;
 }
 
-// The image library builds each Huffman table of a JPEG into 257 slots without counting the codes
-// first: a table declaring more than 256 writes past them. Every table is counted here, in every
-// DHT segment before and between the scans.
-bool checkJpeg(std::span<const std::uint8_t> d, std::string& why) {
-  std::size_t p = 2;
-  while (p + 1 < d.size()) {
-    if (d[p] != 0xFF) {  // entropy-coded data: up to the next marker that is not a stuffed byte or a restart
-      ++p;
-      continue;
-    }
-    const std::uint8_t marker = d[p + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++p;
-      continue;
-    }
-    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-      p += 2;
-      continue;
-    }
-    if (marker == 0xD9) return true;  // end of image
-    if (d.size() - p < 4) return refuse(why, "JPEG segment runs past the end of the data");
-    const std::size_t length = std::size_t(d[p + 2]) << 8 | d[p + 3];
-    if (length < 2 || length > d.size() - p - 2) return refuse(why, "JPEG segment length past the end of the data");
-    const std::size_t begin = p + 4, end = p + 2 + length;
-    if (marker == 0xC4) {
-      for (std::size_t q = begin; q < end;) {
-        if (end - q < 17) return refuse(why, "JPEG Huffman table cut short");
-        std::size_t codes = 0;
-        for (int i = 1; i <= 16; ++i) codes += d[q + std::size_t(i)];
-        if (codes > 256) return refuse(why, "JPEG Huffman table with more than 256 codes");
-        if (codes > end - q - 17) return refuse(why, "JPEG Huffman table past its segment");
-        q += 17 + codes;
-      }
-    }
-    p = end;
+// JPEG through libjpeg-turbo (the image library's JPEG reader overruns its Huffman tables and
+// shifts past its bit buffer on hostile data). Its errors jump back here; every C++ object of the
+// decode lives outside the jump.
+struct JpegErrors {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jpegFailed(j_common_ptr cinfo) {
+  auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, errors->message);
+  std::longjmp(errors->jump, 1);
+}
+void jpegQuiet(j_common_ptr, int) {}  // corrupt-data warnings: the decode goes on
+
+bool decodeJpeg(std::span<const std::uint8_t> d, const PictureLimits& limits, std::vector<std::uint8_t>& rgba,
+                int& width, int& height, std::string& why) {
+  jpeg_decompress_struct cinfo{};
+  JpegErrors errors{};
+  cinfo.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = &jpegFailed;
+  errors.manager.emit_message = &jpegQuiet;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    rgba.clear();
+    return refuse(why, std::string("JPEG refused: ") + errors.message);
   }
+  jpeg_create_decompress(&cinfo);
+  cinfo.mem->max_memory_to_use = long(limits.maxWorkingBytes);
+  jpeg_mem_src(&cinfo, d.data(), static_cast<unsigned long>(d.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  if (!withinLimits(cinfo.image_width, cinfo.image_height, limits, why)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  cinfo.out_color_space = JCS_EXT_RGBA;
+  jpeg_start_decompress(&cinfo);
+  width = int(cinfo.output_width);
+  height = int(cinfo.output_height);
+  rgba.resize(std::size_t(width) * std::size_t(height) * 4);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    // Bottom row first, so that v = 0 is the bottom of the picture.
+    JSAMPROW row = &rgba[std::size_t(height - 1 - int(cinfo.output_scanline)) * std::size_t(width) * 4];
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
   return true;
 }
 
@@ -212,13 +228,10 @@ DecodedPicture tryDecodePicture(std::span<const std::uint8_t> encoded, const Pic
   if (png) {
     if (!checkPng(encoded, limits, why)) return out;
   } else {
-    if (!checkJpeg(encoded, why)) return out;
-    int w = 0, h = 0, comp = 0;
-    if (!stbi_info_from_memory(bytes, size, &w, &h, &comp)) {
-      why = stbi_failure_reason();
-      return out;
-    }
-    if (!withinLimits(std::uint64_t(w), std::uint64_t(h), limits, why)) return out;
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    if (decodeJpeg(encoded, limits, rgba, w, h, why)) out.texture = std::make_shared<Texture>(w, h, std::move(rgba));
+    return out;
   }
   int w = 0, h = 0, comp = 0;
   stbi_uc* pixels = stbi_load_from_memory(bytes, size, &w, &h, &comp, 4);
