@@ -29,13 +29,6 @@ bool headerTextIsClean(const std::string& text) {
 }
 
 // For the log: a refused address may carry line breaks meant to forge log lines.
-std::string printable(std::string_view text) {
-  std::string out(text.substr(0, 200));
-  for (char& c : out)
-    if ((unsigned char)c < 0x20 || c == 0x7f) c = '?';
-  return out;
-}
-
 // Curl reads 0 ms as "no timeout": a timeout outside these seconds is a mistake, not a wish.
 constexpr double kShortestTimeout = 0.001, kLongestConnectTimeout = 600, kLongestTimeout = 3600;
 constexpr std::size_t kMaxHeaderBytes = std::size_t(64) << 10;

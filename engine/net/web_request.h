@@ -41,6 +41,10 @@ enum class WebResult { InProgress, Success, ConnectionError, ProtocolError, Data
 inline constexpr std::string_view kUrlDelimiters = ":/?#[]@!$&'()*+,;=%";
 bool carriesUnescaped(std::string_view text, std::string_view extra = {});
 
+// Outside text as it may stand in the log: its first 200 bytes, control characters as "?", so a
+// reply cannot write lines of its own into the log.
+std::string printable(std::string_view text);
+
 // base + "?" (or "&" when base has a query) + escaped key=value pairs joined by "&".
 std::string buildUrl(std::string_view base, const std::vector<std::pair<std::string, std::string>>& query);
 

@@ -93,7 +93,7 @@ engine::Routine VersionManager::fetch() {
   co_await done;
   request_.reset();
   if (request->result() != engine::WebResult::Success) {
-    spdlog::error("ERROR: {}", request->error());
+    spdlog::error("ERROR: {}", engine::printable(request->error()));
     co_await engine::WaitForSecondsRealtime{kRetrySeconds};
     startRoutine(fetch());
     co_return;

@@ -121,12 +121,12 @@ engine::Routine NativeAd::fetchAd() {
   if (!r) co_return;
   co_await sendAndWait(r);
   if (r->result() != engine::WebResult::Success) {
-    spdlog::error("ERROR: {}", r->error());
+    spdlog::error("ERROR: {}", engine::printable(r->error()));
     co_await engine::WaitForSecondsRealtime{kRetrySeconds};
     FetechAd();
     co_return;
   }
-  spdlog::info("{}", r->text());
+  spdlog::info("{}", engine::printable(r->text()));
   const std::optional<App> app = readApp(r->text());
   if (!app || app->msg != "Success") co_return;
   if (app->creative_img.size() >= kShortestAddress)
@@ -146,7 +146,7 @@ engine::Routine NativeAd::loadAd() {
   auto r = engine::WebRequest::getTexture(mediaURL);
   co_await sendAndWait(r);
   if (r->result() != engine::WebResult::Success) {
-    spdlog::error("ERROR: {}", r->error());
+    spdlog::error("ERROR: {}", engine::printable(r->error()));
     co_await engine::WaitForSecondsRealtime{kRetrySeconds};
     LoadAd();
     co_return;
@@ -173,9 +173,9 @@ engine::Routine NativeAd::statistics(const char* action) {
   if (!r) co_return;
   co_await sendAndWait(r);
   if (r->result() == engine::WebResult::ConnectionError)
-    spdlog::error("ERROR: {}", r->error());
+    spdlog::error("ERROR: {}", engine::printable(r->error()));
   else
-    spdlog::info("{}", r->text());
+    spdlog::info("{}", engine::printable(r->text()));
 }
 
 VELKARO_REGISTER(NativeAd) {

@@ -429,6 +429,11 @@ TEST(PictureDecode, AGoodJpegDecodesAndAHuffmanTableOver256CodesIsRefused) {
   EXPECT_EQ(refused.refusal.rfind("JPEG refused: ", 0), 0u) << refused.refusal;
 }
 
+TEST(WebRequest, RepliesReachTheLogOnOneLineAndCut) {
+  EXPECT_EQ(printable("ok\r\n[info] forged\x7f"), "ok??[info] forged?");
+  EXPECT_EQ(printable(std::string(300, 'a')).size(), 200u);
+}
+
 TEST(NetSettings, TheNetSectionFillsTheConfig) {
   SettingsSchema schema;
   declareNetSettings(schema);
