@@ -136,6 +136,30 @@ TEST(RewardRule, TwoHundredBeforeFiveHundredElseNothing) {
     EXPECT_EQ(videoReward(item), reward) << item;
 }
 
+// The manager's own handler of the second network's rewarded placement: only "rewardedVideo" is
+// heard, only Finished pays, and a result the network does not know reads as Unknown.
+TEST(AdsManager, TheRewardedPlacementsHandlerMapsTheResultAndPaysOnlyFinished) {
+  Outside w;
+  saved::currentlyPurchasedItem().set("coins500");
+  AdsManager& ads = AdsManager::instance();
+  std::vector<RewardedAdResult> heard;
+  ads.OnRewardedAdDidFinish = [&](RewardedAdResult r, const std::string& message) {
+    EXPECT_EQ(message, "");
+    heard.push_back(r);
+  };
+  ads.OnKorraAdsDidFinish("video", int(engine::ShowResult::Finished));
+  EXPECT_TRUE(heard.empty());
+  EXPECT_EQ(saved::coins().get(0), 0);
+  for (int result : {int(engine::ShowResult::Skipped), int(engine::ShowResult::Failed), 7,
+                     int(engine::ShowResult::Finished)})
+    ads.OnKorraAdsDidFinish("rewardedVideo", result);
+  EXPECT_EQ(heard, (std::vector<RewardedAdResult>{RewardedAdResult::Skipped, RewardedAdResult::Failed,
+                                                  RewardedAdResult::Unknown, RewardedAdResult::Finished}));
+  EXPECT_EQ(saved::coins().get(0), 500);
+  ads.HandleRewardBasedVideoRewarded({"coins", 10});  // the rule pays, not the network's amount
+  EXPECT_EQ(saved::coins().get(0), 1000);
+}
+
 class RewardButtons : public ::testing::Test {
 protected:
   RewardButtons() {
