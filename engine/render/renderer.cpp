@@ -148,6 +148,11 @@ void Renderer::fillLighting(CameraPass& pass) {
   l.fogDensity = look.fogDensity;
   l.fogStart = look.fogStartDistance;
   l.fogEnd = std::max(look.fogEndDistance, look.fogStartDistance + 0.01f);
+  // A preset's draw distance pulls a farther fog in, keeping its start at the same share of it.
+  if (const float reach = drawDistance(quality_); l.fog && l.fogMode == FogMode::Linear && reach > 0 && l.fogEnd > reach) {
+    l.fogStart *= reach / l.fogEnd;
+    l.fogEnd = reach;
+  }
   l.flareStrength = look.flareStrength;
   if (const Material* sky = look.skybox.get()) {
     l.zenith = sky->getColor("zenithColor", l.zenith);
@@ -186,13 +191,17 @@ void Renderer::drawCamera(Camera& camera, FrameStats& stats, std::vector<CameraR
   record.camera = camera.handle();
   const Frustum frustum(view.viewProjection);
   const std::uint32_t mask = camera.cullingMask();
+  // Past a linear fog's end all is fog colour: nothing there is drawn.
+  const float farCull = pass.lighting.fog && pass.lighting.fogMode == FogMode::Linear && !view.orthographic ? pass.lighting.fogEnd : 0;
   std::vector<DrawItem> items;
   std::vector<Handle> visible;
+  std::vector<FlareSprite> flares;
+  const DrawContext sight{view, frustum, quality_, farCull, items, flares, {}};
   for (const Ref<Drawable>& d : drawables_) {
     Drawable* drawable = d.get();
     if (!drawable || !drawable->isActiveAndEnabled()) continue;
     const int layer = drawable->gameObject()->layer();
-    if (!(mask & (1u << layer)) || !frustum.intersects(drawable->worldBounds())) {
+    if (!(mask & (1u << layer)) || !sight.sees(drawable->worldBounds())) {
       ++record.culled;
       continue;
     }
@@ -202,19 +211,25 @@ void Renderer::drawCamera(Camera& camera, FrameStats& stats, std::vector<CameraR
   // what its object draws.
   for (Handle h : visible)
     if (auto* drawable = static_cast<Drawable*>(resolveHandle(h))) drawable->runRenderHooks();
-  std::vector<FlareSprite> flares;
   for (Handle h : visible) {
     auto* drawable = static_cast<Drawable*>(resolveHandle(h));
     if (!drawable || !drawable->isActiveAndEnabled()) continue;
-    DrawContext context{view, frustum, quality_, items, flares, h};
+    const std::size_t first = items.size();
+    DrawContext context{view, frustum, quality_, farCull, items, flares, h};
     drawable->collect(context);
     drawable->markVisible();
+    if (groupOf_) {
+      const int group = std::clamp(groupOf_(*drawable), 0, kTimedGroups - 1);
+      for (std::size_t i = first; i < items.size(); ++i) items[i].group = group;
+    }
   }
   pass.flares = std::move(flares);
   pass.invertCulling = invertCulling_;
+  pass.timed = bool(groupOf_);
 
   // Sort plain keys, then move the items once.
   struct Key {
+    int group;  // 0 unless timed
     int queue;
     std::uintptr_t material, mesh;
     float distance;
@@ -223,16 +238,18 @@ void Renderer::drawCamera(Camera& camera, FrameStats& stats, std::vector<CameraR
   std::vector<Key> opaque, transparent;
   for (std::uint32_t i = 0; i < items.size(); ++i) {
     const DrawItem& d = items[i];
-    const Key k{d.material->renderQueue(), std::uintptr_t(d.material.get()), std::uintptr_t(d.mesh.get()), d.distance, i};
+    const Key k{d.group, d.material->renderQueue(), std::uintptr_t(d.material.get()), std::uintptr_t(d.mesh.get()), d.distance, i};
     (d.material->isTransparent() ? transparent : opaque).push_back(k);
   }
   std::sort(opaque.begin(), opaque.end(), [](const Key& a, const Key& b) {
+    if (a.group != b.group) return a.group < b.group;
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.material != b.material) return a.material < b.material;
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
     return a.index < b.index;
   });
   std::sort(transparent.begin(), transparent.end(), [](const Key& a, const Key& b) {
+    if (a.group != b.group) return a.group < b.group;
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.distance != b.distance) return a.distance > b.distance;
     return a.index < b.index;
@@ -253,15 +270,17 @@ void Renderer::drawCamera(Camera& camera, FrameStats& stats, std::vector<CameraR
   stats.drawCalls += counts.drawCalls;
   stats.materialChanges += counts.materialChanges;
   stats.culled += record.culled;
+  for (int g = 0; g < kTimedGroups; ++g) stats.groupMs[g] += counts.seconds[g] * 1000;
   records.push_back(std::move(record));
 }
 
 void Renderer::endOfFrame() {
   if (!backend_->drawsFrames()) return;
   beginFrameIfNeeded();
-  const BackendCounts ui = backend_->drawUi(ui_, width(), height());
+  const BackendCounts ui = backend_->drawUi(ui_, width(), height(), bool(groupOf_));
   for (const UiDrawList& l : ui_) stats_.uiCommands += int(l.commands.size());
   stats_.drawCalls += ui.drawCalls;
+  stats_.uiMs += ui.seconds[0] * 1000;
   ui_.clear();
   backend_->endFrame();
   frameOpen_ = false;

@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -102,6 +103,31 @@ struct Program {
     for (int i = 0; i < 8; ++i)
       if (GLint l = at(samplers[i]); l >= 0) glUniform1i(l, units[i]);
     return true;
+  }
+};
+
+// Timed passes: at each change of draw group it waits for the drawing so far and charges the
+// time since the last change to the group that was drawing.
+struct GroupClock {
+  bool on = false;
+  int group = 0;
+  std::chrono::steady_clock::time_point mark;
+
+  void start(bool timed) {
+    on = timed, group = 0;
+    if (on) glFinish(), mark = std::chrono::steady_clock::now();
+  }
+  void to(int next, BackendCounts& counts) {
+    if (!on || next == group) return;
+    stop(counts);
+    group = next;
+  }
+  void stop(BackendCounts& counts) {
+    if (!on) return;
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    counts.seconds[group] += std::chrono::duration<double>(now - mark).count();
+    mark = now;
   }
 };
 
@@ -220,6 +246,7 @@ public:
     if (pass.clear == CameraClearFlags::Skybox || pass.clear == CameraClearFlags::SolidColor) clear |= GL_COLOR_BUFFER_BIT;
     if (pass.clear != CameraClearFlags::Nothing) clear |= GL_DEPTH_BUFFER_BIT;
     glClearColor(pass.background.r, pass.background.g, pass.background.b, pass.background.a);
+    clock_.start(pass.timed);
     if (clear) glClear(clear);
 
     if (pass.sky) drawSky(pass), ++counts.drawCalls;
@@ -236,6 +263,8 @@ public:
     drawList(pass.transparent, counts);
     glDepthMask(GL_TRUE);
     if (!pass.flares.empty()) drawFlares(pass), ++counts.drawCalls;
+    clock_.to(0, counts);
+    clock_.stop(counts);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
@@ -243,9 +272,10 @@ public:
     return counts;
   }
 
-  BackendCounts drawUi(const std::vector<UiDrawList>& lists, int width, int height) override {
+  BackendCounts drawUi(const std::vector<UiDrawList>& lists, int width, int height, bool timed) override {
     BackendCounts counts;
     if (lists.empty()) return counts;
+    clock_.start(timed);
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
@@ -284,6 +314,7 @@ public:
         ++counts.drawCalls;
       }
     }
+    clock_.stop(counts);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
@@ -562,6 +593,7 @@ private:
     const Material* bound = nullptr;
     for (std::size_t i = 0; i < items.size();) {
       const DrawItem& first = items[i];
+      clock_.to(first.group, counts);
       if (first.material.get() != bound) {
         bindMaterial(*first.material);
         bound = first.material.get();
@@ -571,7 +603,7 @@ private:
       // (transparent ones too: they stay in their sorted order).
       std::size_t end = i + 1;
       while (end < items.size() && end - i < std::size_t(kMaxInstances) && items[end].material == first.material &&
-             items[end].mesh == first.mesh && items[end].subMesh == first.subMesh)
+             items[end].mesh == first.mesh && items[end].subMesh == first.subMesh && items[end].group == first.group)
         ++end;
       GlMesh* m = upload(*first.mesh);
       if (first.subMesh < int(m->subMeshes.size()) && m->subMeshes[std::size_t(first.subMesh)].second > 0) {
@@ -624,6 +656,7 @@ private:
   RenderQuality quality_ = RenderQuality::Low;
   const Texture* targetTexture_ = nullptr;
   std::vector<Matrix4x4> instances_;
+  GroupClock clock_;
 };
 
 }  // namespace

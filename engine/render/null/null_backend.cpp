@@ -27,7 +27,7 @@ public:
     return counts;
   }
 
-  BackendCounts drawUi(const std::vector<UiDrawList>& lists, int, int) override {
+  BackendCounts drawUi(const std::vector<UiDrawList>& lists, int, int, bool) override {
     BackendCounts counts;
     for (const UiDrawList& l : lists)
       for (std::size_t i = 0; i < l.commands.size(); ++i)

@@ -1,0 +1,165 @@
+// Frames of a classic race in a 1280 x 720 window (vsync off; under Xvfb Mesa's software
+// renderer): for each preset and each of three tracks, at the start (the six cars on the grid
+// before the chase camera) and in the race (12 s later, the player on the throttle among the
+// field). Prints the frames per second (the median frame of 90) and the frame time split into
+// terrain, cars, scenery, particles, widgets and the rest (clears, sky, present), measured in
+// timed frames that wait for each part to finish (their sum runs above the plain frame).
+//   race_fps [low,medium,high] [0,3,6]
+// bench/render/race_fps.sh runs it under Xvfb on all cores and with LP_NUM_THREADS=2.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/queries.h"
+#include "engine/core/scene_manager.h"
+#include "engine/input/input_system.h"
+#include "engine/physics/physics_world.h"
+#include "engine/platform/window.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/camera.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
+#include "engine/render/terrain_renderer.h"
+#include "engine/ui/ui_system.h"
+#include "game/garage/car_selection.h"
+#include "game/menus/buttons_script.h"
+#include "game/race/game_controller_script.h"
+#include "game/race/vehicle/car_controller.h"
+#include "game/scenes/race_scene.h"
+#include "game/scenes/scene_table.h"
+#include "game/state/process_values.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+enum Group { kRest, kTerrain, kCars, kScenery, kParticles, kGroups };
+const char* const kGroupNames[] = {"rest", "terrain", "cars", "scenery", "particles"};
+
+int groupOf(const engine::Drawable& d) {
+  if (dynamic_cast<const engine::TerrainRenderer*>(&d)) return kTerrain;
+  if (dynamic_cast<const engine::ParticleSystem*>(&d)) return kParticles;
+  for (const engine::Transform* t = d.transform(); t; t = t->parent())
+    if (t->gameObject()->tag() == "Player" || t->gameObject()->tag() == "Enemy") return kCars;
+  return kScenery;
+}
+
+// Holds the player's car on the throttle once the countdown lets it go.
+class BenchThrottle : public engine::Behaviour {
+  VELKARO_COMPONENT(BenchThrottle)
+public:
+  BenchThrottle() = default;
+  BenchThrottle(const BenchThrottle&) = default;
+  void fixedUpdate() override {
+    if (auto* car = getComponent<game::CarController>(); car && car->canControl) car->gasInput = 1.0f;
+  }
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+std::vector<std::string> split(const char* list) {
+  std::vector<std::string> out;
+  std::stringstream in(list);
+  for (std::string item; std::getline(in, item, ',');) out.push_back(item);
+  return out;
+}
+
+struct Figures {
+  double fps = 0;
+  double parts[kGroups] = {};
+  double widgets = 0;
+  int draws = 0, drawCalls = 0;
+};
+
+Figures measure(engine::Engine& engine, engine::Window& window) {
+  auto* renderer = engine.service<engine::Renderer>();
+  auto frame = [&] {
+    engine.frame(1.0 / 60);
+    window.swap();
+  };
+  for (int i = 0; i < 10; ++i) frame();
+  std::vector<double> times;
+  for (int i = 0; i < 90; ++i) {
+    const auto t0 = Clock::now();
+    frame();
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  Figures f;
+  f.fps = 1000 / median(times);
+  f.draws = renderer->lastFrameStats().draws;
+  f.drawCalls = renderer->lastFrameStats().drawCalls;
+  renderer->setTimedGroups(groupOf);
+  std::vector<double> parts[kGroups], widgets;
+  for (int i = 0; i < 30; ++i) {
+    frame();
+    const engine::FrameStats& s = renderer->lastFrameStats();
+    for (int g = 0; g < kGroups; ++g) parts[g].push_back(s.groupMs[g]);
+    widgets.push_back(s.uiMs);
+  }
+  renderer->setTimedGroups(nullptr);
+  for (int g = 0; g < kGroups; ++g) f.parts[g] = median(parts[g]);
+  f.widgets = median(widgets);
+  return f;
+}
+
+void print(const char* preset, int track, const char* view, const Figures& f) {
+  std::printf("%-6s track %d  %-5s  %6.1f fps  %5d draws %4d calls |", preset, track, view, f.fps, f.draws, f.drawCalls);
+  for (int g = kTerrain; g < kGroups; ++g) std::printf(" %s %5.1f", kGroupNames[g], f.parts[g]);
+  std::printf(" widgets %5.1f rest %5.1f ms\n", f.widgets, f.parts[kRest]);
+  std::fflush(stdout);
+}
+
+void runTrack(engine::Window& window, engine::RenderQuality quality, const char* preset, int track) {
+  game::resetProcessWideValues();
+  engine::Engine engine;
+  engine.addService(std::make_unique<engine::PrefsService>(engine::PrefStore::inMemory()));
+  engine.addService(std::make_unique<engine::InputSystem>(engine::InputBackendKind::Scripted));
+  engine.addService(std::make_unique<engine::UiSystem>());
+  engine.addService(std::make_unique<engine::PhysicsWorld>());
+  engine.addService(std::make_unique<engine::AudioSystem>(engine::AudioOptions{engine::AudioOutput::Null, "", 48000}));
+  engine.addService(engine::Renderer::createGl(window, quality));
+  game::GameControllerScript::whichlevel = 1;
+  game::ButtonsScript::Levels = track;
+  game::car_selection::COUNT = 0;
+  game::registerRaceScenes(engine.scenes());
+  engine.scenes().loadSceneNow(game::kRaceScene);
+  for (game::CarController* car : engine::findObjectsOfType<game::CarController>())
+    if (car->gameObject()->tag() == "Player" && !car->getComponent<BenchThrottle>())
+      car->gameObject()->addComponent<BenchThrottle>();
+  print(preset, track, "start", measure(engine, window));
+
+  // Into the race without drawing it: 12 s of game time with the cameras off.
+  std::vector<engine::Camera*> cameras = engine::findObjectsOfType<engine::Camera>();
+  for (engine::Camera* c : cameras) c->setEnabled(false);
+  for (int i = 0; i < 12 * 30; ++i) engine.frame(1.0 / 30);
+  for (engine::Camera* c : cameras) c->setEnabled(true);
+  print(preset, track, "race", measure(engine, window));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("DISPLAY")) {
+    std::fprintf(stderr, "race_fps needs a display (run bench/render/race_fps.sh, which starts Xvfb)\n");
+    return 1;
+  }
+  const std::vector<std::string> presets = split(argc > 1 ? argv[1] : "low,medium,high");
+  std::vector<int> tracks;
+  for (const std::string& t : split(argc > 2 ? argv[2] : "0,3,6")) tracks.push_back(std::atoi(t.c_str()));
+  auto window = engine::Window::create({.title = "race_fps", .width = 1280, .height = 720, .vsync = false, .hidden = true});
+  if (!window) return 1;
+  for (const std::string& preset : presets)
+    for (int track : tracks) runTrack(*window, engine::parseRenderQuality(preset), preset.c_str(), track);
+  return 0;
+}
