@@ -1,15 +1,17 @@
 // Frames of a classic race in a 1280 x 720 window (vsync off; under Xvfb Mesa's software
 // renderer): for each preset and each of three tracks, at the start (the six cars on the grid
 // before the chase camera) and in the race (12 s later, the player on the throttle among the
-// field). Prints the frames per second (the median frame of 90) and the frame time split into
-// terrain, cars, scenery, particles, widgets and the rest (clears, sky, present), measured in
-// timed frames that wait for each part to finish (their sum runs above the plain frame).
+// field). Prints the frames per second (the median frame of 90), the processor time of a frame
+// (all threads, the rasteriser's included: on a busy machine the steadier figure), and that time
+// split into terrain, cars, scenery, particles, widgets and the rest (the clear and the sky),
+// measured in timed frames that wait for each part to finish.
 //   race_fps [low,medium,high] [0,3,6]
 // bench/render/race_fps.sh runs it under Xvfb on all cores and with LP_NUM_THREADS=2.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -63,6 +65,12 @@ public:
   }
 };
 
+double processMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -76,10 +84,10 @@ std::vector<std::string> split(const char* list) {
 }
 
 struct Figures {
-  double fps = 0;
+  double fps = 0, cpuMs = 0;
   double parts[kGroups] = {};
   double widgets = 0;
-  int draws = 0, drawCalls = 0;
+  int drawCalls = 0;
 };
 
 Figures measure(engine::Engine& engine, engine::Window& window) {
@@ -89,23 +97,25 @@ Figures measure(engine::Engine& engine, engine::Window& window) {
     window.swap();
   };
   for (int i = 0; i < 10; ++i) frame();
-  std::vector<double> times;
+  std::vector<double> times, cpu;
   for (int i = 0; i < 90; ++i) {
     const auto t0 = Clock::now();
+    const double c0 = processMs();
     frame();
+    cpu.push_back(processMs() - c0);
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
   Figures f;
   f.fps = 1000 / median(times);
-  f.draws = renderer->lastFrameStats().draws;
+  f.cpuMs = median(cpu);
   f.drawCalls = renderer->lastFrameStats().drawCalls;
   renderer->setTimedGroups(groupOf);
   std::vector<double> parts[kGroups], widgets;
   for (int i = 0; i < 30; ++i) {
     frame();
     const engine::FrameStats& s = renderer->lastFrameStats();
-    for (int g = 0; g < kGroups; ++g) parts[g].push_back(s.groupMs[g]);
-    widgets.push_back(s.uiMs);
+    for (int g = 0; g < kGroups; ++g) parts[g].push_back(s.groupCpuMs[g]);
+    widgets.push_back(s.uiCpuMs);
   }
   renderer->setTimedGroups(nullptr);
   for (int g = 0; g < kGroups; ++g) f.parts[g] = median(parts[g]);
@@ -114,7 +124,7 @@ Figures measure(engine::Engine& engine, engine::Window& window) {
 }
 
 void print(const char* preset, int track, const char* view, const Figures& f) {
-  std::printf("%-6s track %d  %-5s  %6.1f fps  %5d draws %4d calls |", preset, track, view, f.fps, f.draws, f.drawCalls);
+  std::printf("%-6s track %d  %-5s  %6.1f fps  cpu %6.1f ms  %4d draws |", preset, track, view, f.fps, f.cpuMs, f.drawCalls);
   for (int g = kTerrain; g < kGroups; ++g) std::printf(" %s %5.1f", kGroupNames[g], f.parts[g]);
   std::printf(" widgets %5.1f rest %5.1f ms\n", f.widgets, f.parts[kRest]);
   std::fflush(stdout);

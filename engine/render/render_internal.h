@@ -111,7 +111,7 @@ struct CameraPass {
   bool invertCulling = false;
   bool timed = false;  // finish each group's draws before the next and time them
   RenderQuality quality = RenderQuality::Low;
-  std::vector<DrawItem> opaque;       // sorted by queue, then material, then mesh
+  std::vector<DrawItem> opaque;       // by queue, then material, then mesh (the nearest batches first)
   std::vector<DrawItem> transparent;  // sorted back to front
   std::vector<FlareSprite> flares;
 };
@@ -128,7 +128,9 @@ inline constexpr int kTimedGroups = 8;
 struct BackendCounts {
   int drawCalls = 0;
   int materialChanges = 0;
-  double seconds[kTimedGroups] = {};  // timed passes: per DrawItem::group (0 also the clear and the sky)
+  // Timed passes: per DrawItem::group (0 also the clear and the sky), the wall time and the
+  // processor time of all threads.
+  double seconds[kTimedGroups] = {}, cpuSeconds[kTimedGroups] = {};
 };
 
 class RenderBackend {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
@@ -227,24 +228,35 @@ void Renderer::drawCamera(Camera& camera, FrameStats& stats, std::vector<CameraR
   pass.invertCulling = invertCulling_;
   pass.timed = bool(groupOf_);
 
-  // Sort plain keys, then move the items once.
+  // Sort plain keys, then move the items once. Opaque batches (a material, within it a mesh) go
+  // nearest first, so that the depth test spares the shading of what they hide.
   struct Key {
     int group;  // 0 unless timed
     int queue;
+    float materialNear, meshNear;
     std::uintptr_t material, mesh;
     float distance;
     std::uint32_t index;
   };
+  std::unordered_map<const void*, float> nearest;
+  for (const DrawItem& d : items)
+    for (const void* batch : {static_cast<const void*>(d.material.get()), static_cast<const void*>(d.mesh.get())}) {
+      auto [at, fresh] = nearest.try_emplace(batch, d.distance);
+      if (!fresh) at->second = std::min(at->second, d.distance);
+    }
   std::vector<Key> opaque, transparent;
   for (std::uint32_t i = 0; i < items.size(); ++i) {
     const DrawItem& d = items[i];
-    const Key k{d.group, d.material->renderQueue(), std::uintptr_t(d.material.get()), std::uintptr_t(d.mesh.get()), d.distance, i};
+    const Key k{d.group, d.material->renderQueue(), nearest[d.material.get()], nearest[d.mesh.get()],
+                std::uintptr_t(d.material.get()), std::uintptr_t(d.mesh.get()), d.distance, i};
     (d.material->isTransparent() ? transparent : opaque).push_back(k);
   }
   std::sort(opaque.begin(), opaque.end(), [](const Key& a, const Key& b) {
     if (a.group != b.group) return a.group < b.group;
     if (a.queue != b.queue) return a.queue < b.queue;
+    if (a.materialNear != b.materialNear) return a.materialNear < b.materialNear;
     if (a.material != b.material) return a.material < b.material;
+    if (a.meshNear != b.meshNear) return a.meshNear < b.meshNear;
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
     return a.index < b.index;
   });
@@ -270,7 +282,10 @@ void Renderer::drawCamera(Camera& camera, FrameStats& stats, std::vector<CameraR
   stats.drawCalls += counts.drawCalls;
   stats.materialChanges += counts.materialChanges;
   stats.culled += record.culled;
-  for (int g = 0; g < kTimedGroups; ++g) stats.groupMs[g] += counts.seconds[g] * 1000;
+  for (int g = 0; g < kTimedGroups; ++g) {
+    stats.groupMs[g] += counts.seconds[g] * 1000;
+    stats.groupCpuMs[g] += counts.cpuSeconds[g] * 1000;
+  }
   records.push_back(std::move(record));
 }
 
@@ -281,6 +296,7 @@ void Renderer::endOfFrame() {
   for (const UiDrawList& l : ui_) stats_.uiCommands += int(l.commands.size());
   stats_.drawCalls += ui.drawCalls;
   stats_.uiMs += ui.seconds[0] * 1000;
+  stats_.uiCpuMs += ui.cpuSeconds[0] * 1000;
   ui_.clear();
   backend_->endFrame();
   frameOpen_ = false;

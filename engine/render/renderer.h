@@ -53,9 +53,10 @@ struct FrameStats {
   int culled = 0;
   int uiCommands = 0;
   // Timed frames only: milliseconds per draw group (group 0 also holds the clears and the sky)
-  // and of the widgets.
-  double groupMs[8] = {};
-  double uiMs = 0;
+  // and of the widgets, in wall time and in the processor time of all threads (a software
+  // rasteriser's work, steadier on a busy machine).
+  double groupMs[8] = {}, groupCpuMs[8] = {};
+  double uiMs = 0, uiCpuMs = 0;
 };
 
 // For timed frames: the group (0 … 7) a drawable's draws count to.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "engine/platform/log.h"
@@ -69,8 +70,8 @@ struct Program {
   GLint uTiles = -1, uDetailTile = -1, uInverseViewProjection = -1, uSunDisk = -1, uSunTint = -1, uSunSize = -1,
         uClouds = -1, uCloudColor = -1, uScreen = -1;
 
-  bool build(const char* vertex, const char* fragment, bool common) {
-    const std::string header = "#version 330 core\n";
+  bool build(const char* vertex, const char* fragment, bool common, const char* defines = "") {
+    const std::string header = std::string("#version 330 core\n") + defines;
     const std::string shared = common ? std::string(gl::kCommon) : std::string();
     GLuint vs = compile(GL_VERTEX_SHADER, header + vertex);
     GLuint fs = compile(GL_FRAGMENT_SHADER, header + shared + fragment);
@@ -106,16 +107,25 @@ struct Program {
   }
 };
 
+// The processor time of all the program's threads: under a software rasteriser the drawing's
+// own work, which a busy machine hardly changes.
+double processSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Timed passes: at each change of draw group it waits for the drawing so far and charges the
 // time since the last change to the group that was drawing.
 struct GroupClock {
   bool on = false;
   int group = 0;
   std::chrono::steady_clock::time_point mark;
+  double cpuMark = 0;
 
   void start(bool timed) {
     on = timed, group = 0;
-    if (on) glFinish(), mark = std::chrono::steady_clock::now();
+    if (on) glFinish(), mark = std::chrono::steady_clock::now(), cpuMark = processSeconds();
   }
   void to(int next, BackendCounts& counts) {
     if (!on || next == group) return;
@@ -126,8 +136,10 @@ struct GroupClock {
     if (!on) return;
     glFinish();
     const auto now = std::chrono::steady_clock::now();
+    const double cpu = processSeconds();
     counts.seconds[group] += std::chrono::duration<double>(now - mark).count();
-    mark = now;
+    counts.cpuSeconds[group] += cpu - cpuMark;
+    mark = now, cpuMark = cpu;
   }
 };
 
@@ -148,7 +160,8 @@ public:
     spdlog::info("OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     if (!surface_.build(gl::kSurfaceVertex, gl::kSurfaceFragment, true) ||
-        !terrain_.build(gl::kTerrainVertex, gl::kTerrainFragment, true) || !sky_.build(gl::kSkyVertex, gl::kSkyFragment, true) ||
+        !terrain_.build(gl::kTerrainVertex, gl::kTerrainFragment, true) ||
+        !cheapTerrain_.build(gl::kTerrainVertex, gl::kTerrainFragment, true, "#define CHEAP_GROUND\n") || !sky_.build(gl::kSkyVertex, gl::kSkyFragment, true) ||
         !ui_.build(gl::kUiVertex, gl::kUiFragment, false) || !flare_.build(gl::kFlareVertex, gl::kFlareFragment, false))
       return false;
     glGenVertexArrays(1, &emptyVao_);
@@ -197,7 +210,7 @@ public:
 
   ~GlBackend() override {
     window_.makeCurrent();
-    glDeleteProgram(surface_.id), glDeleteProgram(terrain_.id), glDeleteProgram(sky_.id);
+    glDeleteProgram(surface_.id), glDeleteProgram(terrain_.id), glDeleteProgram(cheapTerrain_.id), glDeleteProgram(sky_.id);
     glDeleteProgram(ui_.id), glDeleteProgram(flare_.id);
     GLuint vaos[] = {emptyVao_, uiVao_, flareVao_};
     glDeleteVertexArrays(3, vaos);
@@ -249,15 +262,16 @@ public:
     clock_.start(pass.timed);
     if (clear) glClear(clear);
 
-    if (pass.sky) drawSky(pass), ++counts.drawCalls;
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glFrontFace(pass.invertCulling ? GL_CCW : GL_CW);
     setPassUniforms(surface_, pass);
-    setPassUniforms(terrain_, pass);
+    setPassUniforms(ground(), pass);
     glDisable(GL_BLEND);
     drawList(pass.opaque, counts);
+    // The sky after the opaque world, at the far plane: it shades only where nothing stands.
+    clock_.to(0, counts);
+    if (pass.sky) drawSky(pass), ++counts.drawCalls;
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     drawList(pass.transparent, counts);
@@ -426,7 +440,10 @@ private:
     switch (texture.filterMode()) {
       case FilterMode::Point: minFilter = mips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST, magFilter = GL_NEAREST; break;
       case FilterMode::Bilinear: minFilter = mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR; break;
-      case FilterMode::Trilinear: minFilter = mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR; break;
+      // Blending two mip levels doubles a software rasteriser's texel reads: not on low.
+      case FilterMode::Trilinear:
+        minFilter = !mips ? GL_LINEAR : quality_ == RenderQuality::Low ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+        break;
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
@@ -537,7 +554,6 @@ private:
     setColor3(sky_.uZenith, m.getColor("zenithColor", pass.lighting.zenith));
     setColor3(sky_.uHorizon, m.getColor("horizonColor", pass.lighting.horizon));
     setColor3(sky_.uGround, m.getColor("groundColor", pass.lighting.ground));
-    glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -545,6 +561,9 @@ private:
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
   }
+
+  // Low quality draws the ground without its detail texture.
+  const Program& ground() const { return quality_ == RenderQuality::Low ? cheapTerrain_ : terrain_; }
 
   void bindMaterial(const Material& m) {
     const ShaderKind kind = m.shader();
@@ -556,10 +575,11 @@ private:
     else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     const Color c = m.color();
     if (kind == ShaderKind::Terrain) {
-      glUseProgram(terrain_.id);
-      glUniform4f(terrain_.uColor, c.r, c.g, c.b, c.a);
-      glUniform4f(terrain_.uTiles, m.getFloat("tile0"), m.getFloat("tile1"), m.getFloat("tile2"), m.getFloat("tile3"));
-      glUniform1f(terrain_.uDetailTile, m.getFloat("detailTile", 2.0f));
+      const Program& p = ground();
+      glUseProgram(p.id);
+      glUniform4f(p.uColor, c.r, c.g, c.b, c.a);
+      glUniform4f(p.uTiles, m.getFloat("tile0"), m.getFloat("tile1"), m.getFloat("tile2"), m.getFloat("tile3"));
+      glUniform1f(p.uDetailTile, m.getFloat("detailTile", 2.0f));
       bindTexture(m.getTexture("splatMap").get(), 0);
       for (int i = 0; i < 4; ++i) bindTexture(m.getTexture("layer" + std::to_string(i)).get(), 1 + i);
       bindTexture(m.getTexture("detail").get(), 5);
@@ -648,7 +668,7 @@ private:
 
   Window& window_;
   std::shared_ptr<bool> alive_;
-  Program surface_, terrain_, sky_, ui_, flare_;
+  Program surface_, terrain_, cheapTerrain_, sky_, ui_, flare_;
   GLuint emptyVao_ = 0, instanceVbo_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0, flareVao_ = 0, flareVbo_ = 0, white_ = 0;
   GLuint frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0;
   int frameWidth_ = 0, frameHeight_ = 0;
