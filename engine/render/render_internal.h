@@ -142,7 +142,7 @@ public:
   virtual bool drawsFrames() const { return true; }
   // The window's size in pixels now.
   virtual void surfaceSize(int& width, int& height) const = 0;
-  virtual void beginFrame(int width, int height) = 0;
+  virtual void beginFrame(int width, int height, RenderQuality quality) = 0;
   virtual BackendCounts drawPass(const CameraPass& pass) = 0;
   // Lists in window pixels, top-left origin.
   // timed: the time of the widgets in seconds[0].

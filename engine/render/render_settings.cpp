@@ -31,4 +31,6 @@ float drawDistance(RenderQuality quality) {
   return 0;
 }
 
+float renderScale(RenderQuality quality) { return quality == RenderQuality::Low ? 0.75f : 1.0f; }
+
 }  // namespace engine

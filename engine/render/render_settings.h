@@ -27,6 +27,9 @@ enum class RenderQuality { Low, Medium, High };
 // How far a preset draws: the fog ends there at the latest, and whatever lies wholly past the
 // fog's end is not drawn (it would show as plain fog colour). 0: the scene's own fog.
 float drawDistance(RenderQuality quality);
+// The share of the window's width and height the scene is drawn at (then stretched to it; the
+// widgets stay sharp): 0.75 on low, where a software rasteriser pays by the pixel.
+float renderScale(RenderQuality quality);
 
 struct RenderSettings {
   Color ambientLight{0.42f, 0.45f, 0.5f, 1};

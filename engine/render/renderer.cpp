@@ -87,7 +87,7 @@ void Renderer::beginFrameIfNeeded() {
   frameOpen_ = true;
   int w = 0, h = 0;
   backend_->surfaceSize(w, h);
-  backend_->beginFrame(w, h);
+  backend_->beginFrame(w, h, quality_);
 }
 
 void Renderer::render() {

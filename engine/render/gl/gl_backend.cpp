@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -143,6 +144,38 @@ struct GroupClock {
   }
 };
 
+// An offscreen colour and depth target: the window's frame, or the smaller scene of a scaled
+// preset.
+struct FrameTarget {
+  GLuint fbo = 0, color = 0, depth = 0;
+  int width = 0, height = 0;
+
+  void create(int w, int h) {
+    destroy();
+    width = w, height = h;
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) spdlog::error("the {}x{} frame buffer is incomplete", w, h);
+  }
+  void destroy() {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (depth) glDeleteRenderbuffers(1, &depth);
+    if (color) glDeleteTextures(1, &color);
+    fbo = depth = color = 0;
+    width = height = 0;
+  }
+};
+
 void setColor3(GLint location, Color c) {
   if (location >= 0) glUniform3f(location, c.r, c.g, c.b);
 }
@@ -217,7 +250,8 @@ public:
     GLuint buffers[] = {instanceVbo_, uiVbo_, uiIbo_, flareVbo_};
     glDeleteBuffers(4, buffers);
     glDeleteTextures(1, &white_);
-    destroyFrame();
+    frame_.destroy();
+    scene_.destroy();
     *alive_ = false;
   }
 
@@ -227,29 +261,55 @@ public:
     height = std::max(1, window_.height());
   }
 
-  void beginFrame(int width, int height) override {
-    if (width != frameWidth_ || height != frameHeight_) createFrame(width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
-    glViewport(0, 0, width, height);
+  void beginFrame(int width, int height, RenderQuality quality) override {
+    quality_ = quality;
+    if (width != frame_.width || height != frame_.height) frame_.create(width, height);
+    const float scale = renderScale(quality);
+    const int sw = std::max(1, int(std::lround(float(width) * scale))), sh = std::max(1, int(std::lround(float(height) * scale)));
+    if (scale >= 1) scene_.destroy();
+    else if (sw != scene_.width || sh != scene_.height) scene_.create(sw, sh);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (const FrameTarget* t : {&frame_, &scene_}) {
+      if (!t->fbo) continue;
+      glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+      glViewport(0, 0, t->width, t->height);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    sceneDrawn_ = false;
+  }
+
+  // The scaled scene onto the full-size frame, under the widgets.
+  void resolveScene() {
+    if (!sceneDrawn_) return;
+    sceneDrawn_ = false;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.fbo);
+    glBlitFramebuffer(0, 0, scene_.width, scene_.height, 0, 0, frame_.width, frame_.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
   }
 
   BackendCounts drawPass(const CameraPass& pass) override {
     BackendCounts counts;
     const Texture* target = pass.target;
-    GLuint fbo = frameFbo_;
+    GLuint fbo = frame_.fbo;
+    // Cameras that draw to the window draw the scaled scene when there is one.
+    float scale = 1;
     if (target) {
       GlTexture* t = upload(*target);
-      fbo = t ? t->framebuffer : frameFbo_;
+      fbo = t ? t->framebuffer : frame_.fbo;
+    } else if (scene_.fbo) {
+      fbo = scene_.fbo;
+      scale = float(scene_.width) / float(std::max(1, frame_.width));
+      sceneDrawn_ = true;
     }
     targetTexture_ = target;
     quality_ = pass.quality;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    const GLint x = GLint(pass.viewport.x), y = GLint(pass.viewport.y);
-    const GLsizei w = std::max(1, int(pass.viewport.width)), h = std::max(1, int(pass.viewport.height));
+    const GLint x = GLint(pass.viewport.x * scale), y = GLint(pass.viewport.y * scale);
+    const GLsizei w = std::max(1, int(pass.viewport.width * scale)), h = std::max(1, int(pass.viewport.height * scale));
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
@@ -288,9 +348,10 @@ public:
 
   BackendCounts drawUi(const std::vector<UiDrawList>& lists, int width, int height, bool timed) override {
     BackendCounts counts;
+    resolveScene();
     if (lists.empty()) return counts;
     clock_.start(timed);
-    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -336,61 +397,35 @@ public:
   }
 
   void endFrame() override {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+    resolveScene();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     const int w = std::max(1, window_.width()), h = std::max(1, window_.height());
-    glBlitFramebuffer(0, 0, frameWidth_, frameHeight_, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, frame_.width, frame_.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (GLenum e = glGetError(); e != GL_NO_ERROR)
       logOnce("gl.error", spdlog::level::warn, "OpenGL reported error " + std::to_string(e) + " during a frame");
   }
 
   std::optional<PixelImage> readFramebuffer() override {
-    if (!frameFbo_) return std::nullopt;
+    if (!frame_.fbo) return std::nullopt;
     PixelImage image;
-    image.width = frameWidth_;
-    image.height = frameHeight_;
-    image.rgba.resize(std::size_t(frameWidth_) * std::size_t(frameHeight_) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+    image.width = frame_.width;
+    image.height = frame_.height;
+    image.rgba.resize(std::size_t(frame_.width) * std::size_t(frame_.height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     std::vector<std::uint8_t> bottomUp(image.rgba.size());
-    glReadPixels(0, 0, frameWidth_, frameHeight_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(0, 0, frame_.width, frame_.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    const std::size_t row = std::size_t(frameWidth_) * 4;
-    for (int y = 0; y < frameHeight_; ++y)
-      std::memcpy(&image.rgba[std::size_t(y) * row], &bottomUp[std::size_t(frameHeight_ - 1 - y) * row], row);
+    const std::size_t row = std::size_t(frame_.width) * 4;
+    for (int y = 0; y < frame_.height; ++y)
+      std::memcpy(&image.rgba[std::size_t(y) * row], &bottomUp[std::size_t(frame_.height - 1 - y) * row], row);
     for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;  // what the window shows is opaque
     return image;
   }
 
 private:
-  void createFrame(int width, int height) {
-    destroyFrame();
-    frameWidth_ = width, frameHeight_ = height;
-    glGenTextures(1, &frameColor_);
-    glBindTexture(GL_TEXTURE_2D, frameColor_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glGenRenderbuffers(1, &frameDepth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, frameDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glGenFramebuffers(1, &frameFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor_, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-      spdlog::error("the {}x{} frame buffer is incomplete", width, height);
-  }
-
-  void destroyFrame() {
-    if (frameFbo_) glDeleteFramebuffers(1, &frameFbo_);
-    if (frameDepth_) glDeleteRenderbuffers(1, &frameDepth_);
-    if (frameColor_) glDeleteTextures(1, &frameColor_);
-    frameFbo_ = frameDepth_ = frameColor_ = 0;
-    frameWidth_ = frameHeight_ = 0;
-  }
-
   template <class T>
   T* own(GpuResource* r) const {
     auto* t = dynamic_cast<T*>(r);
@@ -428,7 +463,7 @@ private:
           spdlog::error("render texture '{}' ({}x{}) is incomplete", rt.name(), rt.width(), rt.height());
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
       }
     } else {
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -670,8 +705,8 @@ private:
   std::shared_ptr<bool> alive_;
   Program surface_, terrain_, cheapTerrain_, sky_, ui_, flare_;
   GLuint emptyVao_ = 0, instanceVbo_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0, flareVao_ = 0, flareVbo_ = 0, white_ = 0;
-  GLuint frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0;
-  int frameWidth_ = 0, frameHeight_ = 0;
+  FrameTarget frame_, scene_;  // scene_: the scaled scene of a preset that draws it smaller
+  bool sceneDrawn_ = false;     // scene_ holds this frame's cameras, not yet on frame_
   float maxAnisotropy_ = 0;
   RenderQuality quality_ = RenderQuality::Low;
   const Texture* targetTexture_ = nullptr;

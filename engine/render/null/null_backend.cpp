@@ -13,7 +13,7 @@ public:
   bool isNull() const override { return true; }
   bool drawsFrames() const override { return recording_; }
   void surfaceSize(int& width, int& height) const override { width = width_, height = height_; }
-  void beginFrame(int, int) override {}
+  void beginFrame(int, int, RenderQuality) override {}
 
   BackendCounts drawPass(const CameraPass& pass) override {
     BackendCounts counts;
