@@ -84,6 +84,8 @@ void main() {
   float alpha = base.a;
   if (uMode >= 3) {
     if (uMode >= 4) { base *= vColor; alpha = base.a; }
+    // Particles with a ground fade carry (unused, ground height, fade height) as their normal.
+    if (uMode >= 5 && vNormal.z > 0.0) alpha *= clamp((vWorldPos.y - vNormal.y) / vNormal.z, 0.0, 1.0);
     color = base.rgb;
   } else {
     vec3 n = normalize(vNormal);

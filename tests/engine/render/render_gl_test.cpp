@@ -8,6 +8,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/drawable.h"
 #include "engine/render/light.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -127,6 +128,38 @@ TEST_F(GlRender, WidgetImageTintedBlackIsBlack) {
   // Top-left origin: the quad spans rows 80..160 from the top.
   expectNear(at(image, 160, 85), {0, 0, 0}, 1);
   expectNear(at(image, 160, 75), {255, 255, 255}, 1);
+}
+
+TEST_F(GlRender, ParticlesFadeIntoTheGroundTheyLeftFrom) {
+  // One still white particle 2 m wide on a black background, its emitter (the ground) through
+  // its middle: with a 1 m fade its lower half is gone and its upper half ramps up.
+  for (const float fade : {0.0f, 1.0f}) {
+    SCOPED_TRACE(fade);
+    makeCamera("Camera", {0, 0, -5});
+    ParticleSettings s;
+    s.playOnAwake = false;
+    s.startSpeed = {0, 0};
+    s.startSize = {2, 2};
+    s.startLifetime = {100, 100};
+    s.shapeRadius = 0;
+    s.groundFade = fade;
+    GameObject* go = GameObject::create("Dust");
+    auto* dust = go->addComponent<ParticleSystem>(s);
+    dust->setSharedMaterial(Material::particles());
+    dust->emit(1);
+    const PixelImage image = frame();
+    // 30 pixels are about 0.7 m at this distance (a 60 degree view 240 pixels high).
+    const int below = at(image, 160, 150).r, low = at(image, 160, 108).r, high = at(image, 160, 90).r;
+    if (fade == 0) {
+      EXPECT_GT(below, 240);
+      EXPECT_GT(low, 240);
+    } else {
+      EXPECT_LT(below, 5);
+      EXPECT_NEAR(low, 0.29 * 255, 30);
+      EXPECT_NEAR(high, 0.72 * 255, 30);
+    }
+    destroyImmediate(go);
+  }
 }
 
 }  // namespace
