@@ -13,31 +13,16 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/audio/audio_system.h"
-#include "engine/core/engine.h"
+#include "bench/render/race_window.h"
 #include "engine/core/game_object.h"
 #include "engine/core/queries.h"
-#include "engine/core/scene_manager.h"
-#include "engine/input/input_system.h"
-#include "engine/physics/physics_world.h"
-#include "engine/platform/window.h"
-#include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/terrain_renderer.h"
-#include "engine/ui/ui_system.h"
-#include "game/garage/car_selection.h"
-#include "game/menus/buttons_script.h"
-#include "game/race/game_controller_script.h"
-#include "game/race/vehicle/car_controller.h"
-#include "game/scenes/race_scene.h"
-#include "game/scenes/scene_table.h"
-#include "game/state/process_values.h"
 
 namespace {
 
@@ -54,17 +39,6 @@ int groupOf(const engine::Drawable& d) {
   return kScenery;
 }
 
-// Holds the player's car on the throttle once the countdown lets it go.
-class BenchThrottle : public engine::Behaviour {
-  VELKARO_COMPONENT(BenchThrottle)
-public:
-  BenchThrottle() = default;
-  BenchThrottle(const BenchThrottle&) = default;
-  void fixedUpdate() override {
-    if (auto* car = getComponent<game::CarController>(); car && car->canControl) car->gasInput = 1.0f;
-  }
-};
-
 double processMs() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -74,13 +48,6 @@ double processMs() {
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
-}
-
-std::vector<std::string> split(const char* list) {
-  std::vector<std::string> out;
-  std::stringstream in(list);
-  for (std::string item; std::getline(in, item, ',');) out.push_back(item);
-  return out;
 }
 
 struct Figures {
@@ -131,29 +98,11 @@ void print(const char* preset, int track, const char* view, const Figures& f) {
 }
 
 void runTrack(engine::Window& window, engine::RenderQuality quality, const char* preset, int track) {
-  game::resetProcessWideValues();
-  engine::Engine engine;
-  engine.addService(std::make_unique<engine::PrefsService>(engine::PrefStore::inMemory()));
-  engine.addService(std::make_unique<engine::InputSystem>(engine::InputBackendKind::Scripted));
-  engine.addService(std::make_unique<engine::UiSystem>());
-  engine.addService(std::make_unique<engine::PhysicsWorld>());
-  engine.addService(std::make_unique<engine::AudioSystem>(engine::AudioOptions{engine::AudioOutput::Null, "", 48000}));
-  engine.addService(engine::Renderer::createGl(window, quality));
-  game::GameControllerScript::whichlevel = 1;
-  game::ButtonsScript::Levels = track;
-  game::car_selection::COUNT = 0;
-  game::registerRaceScenes(engine.scenes());
-  engine.scenes().loadSceneNow(game::kRaceScene);
-  for (game::CarController* car : engine::findObjectsOfType<game::CarController>())
-    if (car->gameObject()->tag() == "Player" && !car->getComponent<BenchThrottle>())
-      car->gameObject()->addComponent<BenchThrottle>();
+  bench::RaceWindow race(window, quality, track);
+  engine::Engine& engine = race.engine;
   print(preset, track, "start", measure(engine, window));
 
-  // Into the race without drawing it: 12 s of game time with the cameras off.
-  std::vector<engine::Camera*> cameras = engine::findObjectsOfType<engine::Camera>();
-  for (engine::Camera* c : cameras) c->setEnabled(false);
-  for (int i = 0; i < 12 * 30; ++i) engine.frame(1.0 / 30);
-  for (engine::Camera* c : cameras) c->setEnabled(true);
+  race.skip(12);  // into the race
   print(preset, track, "race", measure(engine, window));
 }
 
@@ -164,9 +113,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "race_fps needs a display (run bench/render/race_fps.sh, which starts Xvfb)\n");
     return 1;
   }
-  const std::vector<std::string> presets = split(argc > 1 ? argv[1] : "low,medium,high");
+  const std::vector<std::string> presets = bench::split(argc > 1 ? argv[1] : "low,medium,high");
   std::vector<int> tracks;
-  for (const std::string& t : split(argc > 2 ? argv[2] : "0,3,6")) tracks.push_back(std::atoi(t.c_str()));
+  for (const std::string& t : bench::split(argc > 2 ? argv[2] : "0,3,6")) tracks.push_back(std::atoi(t.c_str()));
   auto window = engine::Window::create({.title = "race_fps", .width = 1280, .height = 720, .vsync = false, .hidden = true});
   if (!window) return 1;
   for (const std::string& preset : presets)
