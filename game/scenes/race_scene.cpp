@@ -23,6 +23,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
+#include "game/garage/car_selection.h"
 #include "game/menus/buttons_script.h"
 #include "game/menus/loadingamplayyyy.h"
 #include "game/race/chase_camera.h"
@@ -33,13 +34,19 @@
 #include "game/race/race_modes.h"
 #include "game/race/start_countdown.h"
 #include "game/race/track_triggers.h"
+#include "game/race/vehicle/ai_car_controller.h"
+#include "game/race/vehicle/ai_navigation.h"
+#include "game/race/vehicle/ai_route.h"
 #include "game/race/traffic.h"
+#include "game/race/wrong_path.h"
 #include "game/scenes/kept_maps.h"
 #include "game/scenes/race_hud.h"
 #include "game/scenes/race_scene_parts.h"
 #include "game/scenes/race_test_map.h"
 #include "game/scenes/scene_table.h"
-#include "game/world/car_model.h"
+#include "game/world/car_catalogue.h"
+#include "game/world/car_kit.h"
+#include "game/world/car_models.h"
 #include "game/world/duel_map.h"
 #include "game/world/map_objects.h"
 #include "game/world/rally_map.h"
@@ -50,10 +57,6 @@ namespace game {
 using namespace engine;
 
 namespace {
-
-// The ten models, index = car index.
-constexpr std::array<const char*, 10> kModelNames{"car_04", "car_06", "Car_12", "car_18", "car_40",
-                                                  "car_60", "car_23", "car_49", "car_29", "car_54"};
 
 // Sets a member of a component by name when its class registers it: the race's other classes
 // (the standings' widgets, the countdown's display) are wired through the names they carry.
@@ -75,16 +78,6 @@ void look(GameObject* go, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> 
   shape->addComponent<MeshRenderer>(std::move(material));
 }
 
-// Opponents and traffic keep the body box as their one collider, and every collider's object is
-// tagged "Enemy", so an opponent entering the finish counts once and the near-miss zones see it.
-GameObject* rival(const std::string& name, Color paint) {
-  GameObject* car = buildCar({name, paint, false, {}, Quaternion::identity()});
-  auto boxes = car->getComponents<BoxCollider>();
-  for (std::size_t i = 1; i < boxes.size(); ++i) destroyImmediate(boxes[i]);
-  car->setTag("Enemy");
-  return car;
-}
-
 // The sun follows the sky the setup picks (its light and fog come along).
 void sunAndSky(GameControllerScript& race) {
   GameObject* sun = GameObject::create("Sun");
@@ -101,7 +94,21 @@ TrackPlan plan(const WorldPose& root, const TrackData* track) {
   for (const RoutePoint& p : track->nitroSpots) t.nitroSpots.push_back({p.position, p.rotation, p.number});
   for (const RoutePoint& p : track->bonusGates) t.bonusGates.push_back({p.position, p.rotation, p.number});
   t.checkpointSize = track->checkpointTrigger.size;
+  for (const BrakeZonePlacement& z : track->brakeZones) t.brakeZones.push_back({z.box.center, z.box.size, z.box.rotation, z.targetSpeed});
   return t;
+}
+
+// The map's ground (terrain and roads) on a layer of its own, which the drivers' rays look past: a
+// rise in the road ahead is no obstacle.
+void groundLayer(const BuiltMap& map) {
+  std::vector<Transform*> open;
+  for (GameObject* go : map.walkable) open.push_back(go->transform());
+  while (!open.empty()) {
+    Transform* t = open.back();
+    open.pop_back();
+    t->gameObject()->setLayer(kGroundLayer);
+    for (int i = 0; i < t->childCount(); ++i) open.push_back(t->getChild(i));
+  }
 }
 
 // The world's tracks: the nine roots and the tenth marker; the duel's track and the root ending it.
@@ -111,14 +118,31 @@ std::vector<TrackPlan> worldTracks(bool duel) {
     const DuelMap& map = keptDuelMap();
     plans.push_back(plan(map.tracks[0].start, &map.tracks[0]));
     plans.push_back(plan(map.tracks[0].finish, nullptr));
-    buildMapObjects(map.geometry, "Duel Map");
+    groundLayer(buildMapObjects(map.geometry, "Duel Map"));
     return plans;
   }
   const RallyMap& map = keptRallyMap();
   for (const TrackData& t : map.tracks) plans.push_back(plan(t.start, &t));
-  plans.push_back(plan(rallyTenthMarker(), nullptr));
-  buildMapObjects(map.geometry, "Rally Map");
+  // The tenth marker is a pose on the plan; it stands where track 8's road ends, so that its finish is reached.
+  WorldPose tenth = rallyTenthMarker();
+  if (!map.tracks.empty() && !map.tracks.back().centreLine.empty()) tenth.position.y = map.tracks.back().centreLine.back().y;
+  plans.push_back(plan(tenth, nullptr));
+  groundLayer(buildMapObjects(map.geometry, "Rally Map"));
   return plans;
+}
+
+// The computer drivers' route on the route's object: its points in order, then one 40 m past the
+// finish, numbered 0 as the numbers fall, so that a driver past the last point drives on over the
+// line instead of turning back for the first; the brake zones under the track root.
+void driverRoute(Transform& root, GameObject& route, const TrackPlan& t) {
+  auto* container = route.addComponent<AIWaypointsContainer>();
+  for (int i = 0; i < route.transform()->childCount(); ++i) container->waypoints.push_back(route.transform()->getChild(i));
+  if (!t.route.empty()) {
+    GameObject* past = GameObject::create("0", &root);
+    past->transform()->setPosition(t.route.back().position + t.route.back().rotation * Vector3{0, 0, 40});
+    container->waypoints.push_back(past->transform());
+  }
+  for (const TrackPlan::BrakeZone& z : t.brakeZones) addBrakeZone(&root, z.center, z.rotation, z.size, z.targetSpeed);
 }
 
 // Track roots under the controller: the pose, child 0 the route (the standings' triggers, tagged
@@ -137,8 +161,7 @@ void trackRoots(GameControllerScript& race, const std::vector<TrackPlan>& tracks
       point->setTag("checkPoint");
       point->transform()->setPositionAndRotation(p.position, p.rotation);
     }
-    // Where the opponents' route container and the elimination zones go once the drivers and the
-    // track triggers land: the route above is their waypoint list.
+    driverRoute(*root->transform(), *route, t);
     for (const PlanPoint& p : t.nitroSpots) {
       GameObject* pickup = trigger("nitropickup", root->transform(), {3, 3, 3}, {0, 1, 0});
       pickup->transform()->setPositionAndRotation(p.position, p.rotation);
@@ -155,36 +178,39 @@ void trackRoots(GameControllerScript& race, const std::vector<TrackPlan>& tracks
   for (int k = 0; k < race.transform()->childCount(); ++k) race.transform()->getChild(k)->gameObject()->setActive(false);
 }
 
-// The ten car models of the player, each with its nitro flames, the standings (switched on by the
-// setup), and the places of the wrong-way check and the near-miss zones.
-void playerCars(GameControllerScript& race) {
-  auto flame = Material::unlit(Color::from255(255, 120, 30));
-  for (int i = 0; i < int(kModelNames.size()); ++i) {
-    GameObject* car = buildCar({kModelNames[std::size_t(i)], Color::from255(150, 20, 16), true, {}, Quaternion::identity()});
-    GameObject* flames = GameObject::create("Flames", car->transform());
-    look(flames, Primitives::cube({0.5f, 0.3f, 0.8f}), flame, {0, 0.45f, -2.5f});
-    flames->setActive(false);
-    auto* standings = car->addComponent<PlayerPostionScript>();
-    standings->setEnabled(false);
-    // The near-miss zones beside the car: close along its sides, and a wider one that only logs.
-    trigger("nearmiss", car->transform(), {7, 2, 6}, {0, 0.8f, 0})->addComponent<HitMiss>();
-    trigger("farmiss", car->transform(), {14, 2, 10}, {0, 0.8f, 0})->addComponent<HitMiss>();
-    car->setActive(false);
-    race.CARS.push_back(car);
-    race.flames.push_back(flames);
+// The ten car models of the player (car_models.h), each with the standings (switched on by the
+// setup), the wrong-way check and the near-miss zones; the setup activates the selected one.
+void playerCars(GameControllerScript& race, CarKit& kit, int passRadius) {
+  for (int i = 0; i < kCarCount; ++i) {
+    RaceCarOptions o;
+    o.active = false;
+    o.attachRaceParts = [passRadius](RaceCar& car) {
+      car.root->addComponent<PlayerPostionScript>()->setEnabled(false);
+      car.root->addComponent<wrongPath>()->nextWaypointPassRadius = passRadius;
+      // The near-miss zones beside the car: close along its sides, and a wider one that only logs.
+      trigger("nearmiss", car.root->transform(), {7, 2, 6}, {0, 0.8f, 0})->addComponent<HitMiss>();
+      trigger("farmiss", car.root->transform(), {14, 2, 10}, {0, 0.8f, 0})->addComponent<HitMiss>();
+    };
+    enterRace(race, i, buildRaceCar(kit, i, o));
   }
 }
 
-void opponents(GameControllerScript& race) {
+// Five opponents in the cars nearest the player's in price; each keeps its one collider, tagged
+// "Enemy", so an opponent entering the finish counts once and the near-miss zones see it.
+void opponents(GameControllerScript& race, CarKit& kit) {
   GameObject* group = GameObject::create("Enemy AI");
-  const Color paints[] = {Color::from255(30, 90, 200), Color::from255(240, 200, 30), Color::from255(30, 160, 80),
-                          Color::from255(230, 230, 235), Color::from255(120, 40, 160)};
+  const std::array<int, kRaceOpponents> models = opponentCars(car_selection::COUNT);
   // A grid ahead of the player along the track; the group faces back along it, hence the signs.
   const Vector3 grid[] = {{-3.5f, 0, 8}, {3.5f, 0, 8}, {-3.5f, 0, 16}, {3.5f, 0, 16}, {0, 0, 24}};
   for (int i = 0; i < kRaceOpponents; ++i) {
-    GameObject* car = rival("Opponent " + std::to_string(i + 1), paints[i]);
-    car->transform()->setParent(group->transform(), false);
-    car->transform()->setLocalPositionAndRotation({-grid[i].x, grid[i].y, -grid[i].z}, Quaternion::euler(0, 180, 0));
+    RaceCarOptions o;
+    o.player = false;
+    o.parent = group->transform();
+    o.position = {-grid[i].x, grid[i].y, -grid[i].z};
+    o.rotation = Quaternion::euler(0, 180, 0);
+    GameObject* car = buildRaceCar(kit, models[std::size_t(i)], o).root;
+    car->setName("Opponent " + std::to_string(i + 1));
+    addDriver(*car);
     race.EnmeyCars.push_back(car);
   }
   race.enemy_AI = group;
@@ -193,13 +219,14 @@ void opponents(GameControllerScript& race) {
 // Eleven traffic cars on the highway, inactive until their wave, each driven along its lane and
 // bringing in its successor when it falls too far from the player. On the world's duel map they
 // start where its spawns say, on the lanes' loops; on the test map, on four straight lanes.
-std::vector<Ref<GameObject>> traffic(const TrackPlan& highway, const DuelMap* map) {
+std::vector<Ref<GameObject>> traffic(const TrackPlan& highway, const DuelMap* map, CarKit& kit) {
   GameObject* group = GameObject::create("Traffic");
   std::vector<Ref<GameObject>> cars;
   std::vector<trafficReset*> resets;
   const float lanes[] = {-7.5f, -2.5f, 2.5f, 7.5f};
   for (int i = 0; i < kTrafficCars; ++i) {
-    GameObject* car = rival("Traffic " + std::to_string(i), Color::from255(90 + 12 * i, 90, 110));
+    GameObject* car = buildTrafficCar(kit, i % kTrafficKinds, trafficPaint(i), {});
+    car->setName("Traffic " + std::to_string(i));
     car->transform()->setParent(group->transform(), false);
     auto* driver = car->addComponent<TrafficDriver>();
     if (map) {
@@ -225,7 +252,8 @@ std::vector<Ref<GameObject>> traffic(const TrackPlan& highway, const DuelMap* ma
 
 void markers(GameControllerScript& race, LevelSuccessScript*& outcome) {
   race.startMarker = GameObject::create("Start");
-  GameObject* end = trigger("End", nullptr, {40, 12, 2}, {0, 4, 0});
+  // Deep enough for track 7's fixed finish, a gate 11.5 m over the road that passes under it.
+  GameObject* end = trigger("End", nullptr, {40, 30, 2}, {0, -8, 0});
   auto chequer = Material::unlit(Color::from255(235, 235, 235));
   look(end, Primitives::cube({40, 0.8f, 0.8f}), chequer, {0, 7, 0});
   outcome = end->addComponent<LevelSuccessScript>();
@@ -301,6 +329,7 @@ void wireHud(GameControllerScript& race, LevelSuccessScript& outcome, const Race
     wire(s, "PlayerPostionScript.positionHead", h.positionHeading);
     wire(s, "PlayerPostionScript.playernameHead", h.nameHeading);
     wire(s, "PlayerPostionScript.rewardHead", h.standingsRewardHeading);
+    wire(car->getComponent<wrongPath>(), "wrongPath.wrongway", h.wrongWay->transform()->find("Text")->gameObject()->getComponent<Text>());
     for (std::size_t i = 0; i < 6; ++i) {
       const std::string n = std::to_string(i + 1);
       wire(s, "PlayerPostionScript.reward" + n, h.standingsColumn[i]);
@@ -341,10 +370,11 @@ void build(bool duel, RaceMap source) {
     buildTestMap(tracks, duel ? 1500 : 520);
   }
   trackRoots(*race, tracks, mode && mode->timeBonus);
-  playerCars(*race);
-  opponents(*race);
+  CarKit kit;
+  playerCars(*race, kit, duel ? kDuelWaypointPassRadius : kRaceWaypointPassRadius);
+  opponents(*race, kit);
   std::vector<Ref<GameObject>> trafficCars;
-  if (duel) trafficCars = traffic(tracks.front(), source == RaceMap::World ? &keptDuelMap() : nullptr);
+  if (duel) trafficCars = traffic(tracks.front(), source == RaceMap::World ? &keptDuelMap() : nullptr, kit);
   LevelSuccessScript* outcome = nullptr;
   markers(*race, outcome);
   camera();
@@ -363,12 +393,23 @@ void build(bool duel, RaceMap source) {
   countdown->threetwoonego = hud.countdown;
   countdown->traffic = trafficCars;
   hud.countdown->getComponent<CountdownDisplay>()->finished.add(countdown, "threetwooneee.onthreetwooneoff");
+
+  // The drivers' navigation mesh, built under the loading overlay and kept per map seed.
+  if (source == RaceMap::World)
+    GameObject::create("Navigation")->addComponent<AINavigation>()->seed = duel ? keptDuelMap().seed : keptRallyMap().seed;
 }
 
 }  // namespace
 
 void buildRaceScene(RaceMap map) { build(false, map); }
 void buildDuelScene(RaceMap map) { build(true, map); }
+
+AICarController* addDriver(GameObject& car) {
+  auto* driver = car.addComponent<AICarController>();
+  driver->nextWaypointPassRadius = 30;
+  driver->obstacleLayers = ~(1 << kGroundLayer);
+  return driver;
+}
 
 void registerRaceScenes(SceneManager& scenes, RaceMap map) {
   static_assert(kRaceScene == 2 && kDuelScene == 3, "the mode table names the race scenes by their build index");

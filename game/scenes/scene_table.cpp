@@ -8,8 +8,10 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "game/scenes/ai_track.h"
 #include "game/scenes/race_scene.h"
 #include "game/scenes/showcase.h"
+#include "game/scenes/showroom.h"
 #include "game/scenes/testyard.h"
 #include "game/scenes/worldview.h"
 
@@ -51,7 +53,9 @@ void registerGameScenes(SceneManager& scenes) {
   registerRaceScenes(scenes);
   registerShowcaseScene(scenes);
   registerTestyardScene(scenes);
+  registerShowroomScene(scenes);
   registerWorldViewScenes(scenes);
+  registerAiTrackScene(scenes);
 }
 
 }  // namespace game
