@@ -1,4 +1,5 @@
-// adInitialize: initialises the ad networks once per process.
+// adInitialize: initialises the ad networks once per process and asks for the start interstitial
+// (AdsManager::RequestStartInterstitial), from the start-up scene.
 #pragma once
 
 #include "engine/core/component.h"
@@ -16,6 +17,9 @@ public:
   // Process-wide values.
   // The ad networks have not been initialised yet in this process
   VELKARO_PROCESS_VALUE(adInitialize, bool, initializeOnce, true);
+
+protected:
+  void awake() override;
 };
 
 }  // namespace game

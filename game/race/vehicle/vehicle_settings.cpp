@@ -99,6 +99,11 @@ VELKARO_REGISTER(VehicleSettings) {
   r.value("NOSClip", &VehicleSettings::NOSClip);
   r.value("turboClip", &VehicleSettings::turboClip);
   r.value("maxWindSoundVolume", &VehicleSettings::maxWindSoundVolume);
+  r.value("UIButtonSensitivity", &VehicleSettings::UIButtonSensitivity);
+  r.value("UIButtonGravity", &VehicleSettings::UIButtonGravity);
+  r.value("useSteeringWheelForSteering", &VehicleSettings::useSteeringWheelForSteering);
+  r.value("useAccelerometerForSteering", &VehicleSettings::useAccelerometerForSteering);
+  r.value("gyroSensitivity", &VehicleSettings::gyroSensitivity);
 }
 
 void declareVehicleSettings(engine::SettingsSchema& schema) {

@@ -70,6 +70,14 @@ struct VehicleSettings {
   ClipPtr reversingClip, windClip, brakeClip, NOSClip, turboClip;
   float maxWindSoundVolume = 0.1f;
 
+  // The touch controls (Mobile): the buttons' ramps (input per second: pressed sensitivity x 5,
+  // released gravity), and the two steering switches the control mode sets.
+  float UIButtonSensitivity = 3;
+  float UIButtonGravity = 5;
+  bool useSteeringWheelForSteering = false;
+  bool useAccelerometerForSteering = false;
+  float gyroSensitivity = 1.5f;  // steering per g of sideways tilt: 45 degrees (0.7 g) steers fully
+
   static VehicleSettings newAsset() { return {}; }
   static VehicleSettings gameAsset();
   // The asset every car reads; starts as gameAsset(). Tests overwrite it and put it back.
