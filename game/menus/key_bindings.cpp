@@ -2,7 +2,11 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
+#include "engine/core/registry.h"
+#include "engine/core/time.h"
 #include "engine/prefs/prefs.h"
+#include "engine/ui/graphic.h"
+#include "game/menus/menu_navigator.h"
 
 namespace game {
 
@@ -101,6 +105,72 @@ std::optional<KeyCode> keyPressedThisFrame() {
     if (engine::Input::getKeyDown(key)) return key;
   }
   return std::nullopt;
+}
+
+}  // namespace game
+
+namespace game {
+
+namespace {
+bool parseSlot(const std::string& actionAndSlot, std::string& action, int& slot) {
+  const std::size_t space = actionAndSlot.find(' ');
+  if (space == std::string::npos) return false;
+  action = actionAndSlot.substr(0, space);
+  slot = actionAndSlot.substr(space + 1) == "1" ? 1 : 0;
+  return driveAction(action) != nullptr;
+}
+}  // namespace
+
+void KeyRebinder::Rebind(std::string actionAndSlot) {
+  std::string action;
+  int slot = 0;
+  if (!parseSlot(actionAndSlot, action, slot)) return;
+  waitingFor = actionAndSlot;
+  askedAtFrame_ = engine::Time::frameCount();
+  MenuNavigator::paused = true;
+  refreshLabels();
+}
+
+void KeyRebinder::ResetAll() {
+  KeyBindings::resetAll();
+  refreshLabels();
+}
+
+void KeyRebinder::update() {
+  if (waitingFor.empty() || engine::Time::frameCount() == askedAtFrame_) return;
+  const auto key = keyPressedThisFrame();
+  if (!key) return;
+  std::string action;
+  int slot = 0;
+  if (*key != KeyCode::Escape && parseSlot(waitingFor, action, slot)) KeyBindings::rebind(action, slot, *key);
+  waitingFor.clear();
+  MenuNavigator::paused = false;
+  refreshLabels();
+}
+
+void KeyRebinder::onDisable() {
+  if (!waitingFor.empty()) MenuNavigator::paused = false;
+  waitingFor.clear();
+}
+
+void KeyRebinder::refreshLabels() {
+  std::size_t i = 0;
+  for (const DriveAction& a : driveActions()) {
+    const auto keys = KeyBindings::keys(a.name);
+    for (int slot = 0; slot < 2; ++slot, ++i) {
+      if (i >= labels.size() || !labels[i]) continue;
+      const bool waiting = waitingFor == std::string(a.name) + " " + std::to_string(slot);
+      labels[i]->text = waiting ? "Press a key" : std::string(engine::keyName(keys[std::size_t(slot)]));
+    }
+  }
+}
+
+VELKARO_REGISTER(KeyRebinder) {
+  r.field("labels", &KeyRebinder::labels);
+  r.field("waitingFor", &KeyRebinder::waitingFor);
+  r.op("Rebind", &KeyRebinder::Rebind);
+  r.op("ResetAll", &KeyRebinder::ResetAll);
+  r.op("refreshLabels", &KeyRebinder::refreshLabels);
 }
 
 }  // namespace game

@@ -14,7 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/input/key_code.h"
+
+namespace engine {
+class Text;
+}
 
 namespace game {
 
@@ -40,5 +46,30 @@ struct KeyBindings {
 
 // The key that went down this frame, if any (rebinding waits for it); the mouse's buttons do not count.
 std::optional<engine::KeyCode> keyPressedThisFrame();
+
+// KeyRebinder: the settings panel's key rows. A row's button calls Rebind("gas 0") (action and
+// slot); the label of that slot then asks for a key, and the next key pressed becomes the binding
+// (the back key, Escape, cancels). The labels show every binding's key name.
+class KeyRebinder : public engine::Behaviour {
+  VELKARO_COMPONENT(KeyRebinder)
+public:
+  KeyRebinder() = default;
+  KeyRebinder(const KeyRebinder&) = default;
+
+  std::vector<engine::Ref<engine::Text>> labels;  // in the order of driveActions(), two a row
+  std::string waitingFor;                          // "gas 0" while a key is awaited
+
+  void Rebind(std::string actionAndSlot);
+  void ResetAll();  // every action back to its default keys
+  void refreshLabels();
+
+protected:
+  void start() override { refreshLabels(); }
+  void update() override;
+  void onDisable() override;
+
+private:
+  int askedAtFrame_ = -1;  // the key that asked (Return on the row) is not the answer
+};
 
 }  // namespace game

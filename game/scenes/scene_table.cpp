@@ -8,7 +8,9 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "game/scenes/menu_scene.h"
 #include "game/scenes/showcase.h"
+#include "game/scenes/startup_scene.h"
 #include "game/scenes/testyard.h"
 #include "game/scenes/worldview.h"
 
@@ -45,8 +47,8 @@ void placeholder(const char* root, const char* title) {
 }  // namespace
 
 void registerGameScenes(SceneManager& scenes) {
-  scenes.registerScene(kStartupScene, "startup", [](Scene&) { placeholder("StartupLoader", "Velkaro"); });
-  scenes.registerScene(kMenuScene, "menu", [](Scene&) { placeholder("Canvas", "Velkaro"); });
+  scenes.registerScene(kStartupScene, "startup", [](Scene&) { buildStartupScene(); });
+  scenes.registerScene(kMenuScene, "menu", [](Scene&) { buildMenuScene(); });
   scenes.registerScene(kRaceScene, "race", [](Scene&) { placeholder("GameController", "Race"); });
   scenes.registerScene(kDuelScene, "duel", [](Scene&) { placeholder("GameController", "Duel"); });
   registerShowcaseScene(scenes);
