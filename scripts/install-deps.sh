@@ -12,6 +12,7 @@ packages=(
   libimgui-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  valgrind jq bc
 )
 
 missing=()

@@ -160,6 +160,23 @@ TEST_F(ProgramTest, ScreenshotsInTheWindowShowTheDrawnFrame) {
   EXPECT_TRUE(fs::exists(at));
 }
 
+// Drawing changes nothing that is simulated: the same drive in the test yard leaves the car in the
+// same state, bit for bit, whether the frames are drawn in the window or not at all.
+TEST_F(ProgramTest, AHeadlessAndAWindowedRunOfADriveGiveTheSameCar) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: the test command starts one";
+  const std::string script = R"([{"key_down": "W"}, {"run": 4.5}, {"key_down": "D"}, {"run": 1.5}, {"key_up": "D"},
+      {"print": {"poses": ["Player"], "values": ["CarController.speed", "CarController.engineRPM",
+                 "CarController.currentGear", "CarWheel.totalSlip", "CarWheel.lastSkidmark", "SkidmarksManager.numMarks"]}}])";
+  const std::string common = " --data-dir " + (dir / "data").string() + " --scene testyard --frame-time 0.1";
+  const Result drawn = velkaro(common, script);
+  const Result headless = velkaro("--headless" + common, script);
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  ASSERT_EQ(headless.status, 0) << headless.err;
+  const json car = json::parse(headless.out);
+  EXPECT_GT(car["values"]["CarController.speed"].get<double>(), 20) << "it drove";
+  EXPECT_EQ(drawn.out, headless.out);
+}
+
 // No sound card (ALSA with an empty configuration, forced as OpenAL's only driver): one warning of
 // ours, none of the sound libraries' own lines.
 TEST_F(ProgramTest, WithoutASoundCardTheWindowRunSaysSoOnceInItsOwnWords) {
