@@ -117,7 +117,7 @@ void MenuNavigator::update() {
     auto at = std::find(all.begin(), all.end(), focused.get());
     if (!all.empty()) focused = at == all.end() || at + 1 == all.end() ? all.front() : *(at + 1);
   } else if (anyDown({KeyCode::Return, KeyCode::KeypadEnter, KeyCode::Space, KeyCode::GamepadA})) {
-    if (keyboardUsed_) press();
+    if (keyboardUsed_ && focused) press();
     else move({0, 0});
   } else used = false;
   if (used) keyboardUsed_ = true;
