@@ -1,7 +1,8 @@
 // VehicleSettings: the one process-wide settings asset of the vehicle simulation, read by every
 // car, wheel and the chase camera. newAsset() gives the values of a freshly made asset (step 0.02 s,
 // angular velocity limit 6, Simulator, Keyboard, automatic gears, engine on at start, no clips);
-// gameAsset() the values the game ships (Racing behaviour, the synthesised clips, a mark mesh).
+// gameAsset() the values the game ships (Racing behaviour, the Mobile controller type: the on-screen
+// controls, which the keys press too; the synthesised clips, a mark mesh).
 #pragma once
 
 #include <memory>
