@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and playing Velkaro need.
+# Installs every Debian package that building, testing and playing Velkaro need, and any further
+# ones named as arguments (scripts/fuzz.sh adds its compiler that way).
 # Idempotent: packages already present are skipped. Run as root (or with sudo).
 set -euo pipefail
 
@@ -13,6 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   valgrind jq bc
+  "$@"
 )
 
 missing=()
