@@ -79,7 +79,7 @@ void buildMainPanel(MenuScene& s) {
   s.mainPanel = kit::fill("Main Menu", s.canvas);
   GameObject* title = kit::node("Title", s.mainPanel, {0, 1}, {520, 140}, {60, -30});
   kit::text("Name", title, "VELKARO", {0, 1}, {520, 100}, {}, 88, TextAnchor::UpperLeft, true);
-  kit::text("Tagline", title, "RALLY", {0, 1}, {520, 44}, {8, -96}, 34, TextAnchor::UpperLeft, true)->color = kit::kAccent;
+  kit::text("Tagline", title, "RALLY", {0, 1}, {520, 44}, {8, -88}, 34, TextAnchor::UpperLeft, true)->color = kit::kAccent;
 
   GameObject* coins = kit::node("Coins", s.mainPanel, {1, 1}, {260, 64}, {-30, -30});
   kit::card(coins, kit::kBacking);
