@@ -45,6 +45,14 @@ TEST_F(PlayerSettingsTest, StoredSettingsWinOverTheConfigAndAbsentOnesLeaveIt) {
   EXPECT_EQ(app->display.size, (std::pair{1920, 1080}));
   EXPECT_EQ(renderer->quality(), engine::RenderQuality::High);
   EXPECT_FLOAT_EQ(input->stickDeadZone(), 0.35f);
+  // The stick's tilt: a third of the way out reads nothing within a dead zone of 0.35.
+  input->connectGamepad(1);
+  input->setGamepadAxis(1, engine::GamepadAxis::LeftX, 0.3f);
+  frame();
+  EXPECT_EQ(input->acceleration().x, 0);
+  input->setStickDeadZone(0.2f);
+  frame();
+  EXPECT_NEAR(input->acceleration().x, (0.3f - 0.2f) / 0.8f * 0.7f, 1e-5f);
 }
 
 TEST_F(PlayerSettingsTest, ThePanelsButtonsStoreAndApplyAndDefaultsForgetThem) {
