@@ -21,8 +21,9 @@
 #include "game/menus/level_loader.h"
 #include "game/menus/mainmenuscruptad.h"
 #include "game/menus/menu_settings.h"
+#include "game/menus/pause_freeze.h"
 #include "game/race/game_controller_script.h"
-#include "game/race/player_postion_script.h"
+#include "game/race/standings_link.h"
 #include "game/scenes/scene_table.h"
 #include "game/state/saved_state.h"
 
@@ -156,12 +157,10 @@ void ButtonsScript::Pause() {
   pauseboolqev = true;
   invoke("onlevelpauseadsqev", 0.2f);
   engine::AudioListener::setVolume(0);
-  invoke("ontimescalezeroqevii", 1);
+  schedulePauseFreeze(*this);
   // The player's stats (near misses, top speed) come with the standings in the classic and
   // elimination races.
-  if (GameControllerScript::whichlevel == 1 || GameControllerScript::whichlevel == 2)
-    if (PlayerPostionScript* standings = PlayerPostionScript::posinstance.get())
-      engine::callOperation("PlayerPostionScript.neardisplayText", standings, {});
+  if (GameControllerScript::whichlevel == 1 || GameControllerScript::whichlevel == 2) callStandings("neardisplayText");
 }
 
 void ButtonsScript::Addshow() { invoke("onlevelpauseadsqev", 0.2f); }
@@ -179,7 +178,7 @@ void ButtonsScript::Resume() {
   pauseboolqev = false;
   saved::continuegame().set(0);
   // A freeze or a pause advert still pending would freeze the resumed game with no panel up.
-  cancelInvoke("ontimescalezeroqevii");
+  cancelPauseFreezes();
   cancelInvoke("onlevelpauseadsqev");
 }
 
