@@ -9,6 +9,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/selectable.h"
+#include "game/menus/buttons_script.h"
 #include "game/menus/key_bindings.h"
 #include "game/race/chase_camera.h"
 #include "game/race/vehicle/ai_car_controller.h"
@@ -48,7 +49,11 @@ void RaceKeys::start() {
 }
 
 void RaceKeys::update() {
-  if (KeyBindings::pressed("pause") && pauseButton && pauseButton->isActiveAndEnabled() && pauseButton->isInteractable())
+  // Once paused or decided the panel's own buttons lead on; a second pause would freeze it again.
+  const ButtonsScript* handler = ButtonsScript::instance.get();
+  const bool settled = handler && (handler->pauseboolqev || handler->compeleteboolqev || handler->failboolqev);
+  if (KeyBindings::pressed("pause") && !settled && pauseButton && pauseButton->isActiveAndEnabled() &&
+      pauseButton->isInteractable())
     pauseButton->press();
   if (KeyBindings::pressed("camera"))
     if (auto* chase = engine::findObjectOfType<ChaseCamera>()) chase->ChangeCamera();

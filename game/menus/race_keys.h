@@ -1,7 +1,7 @@
 // RaceKeys: the race's own keys (key_bindings.h): pause presses the pause button while it is shown
-// and pressable, camera cycles the chase camera's views, and rescue puts the player's car back on
-// the road: at the last waypoint of its route it passed (where it started, before the first),
-// upright, heading for the next waypoint, at rest.
+// and pressable and the race is neither paused nor decided, camera cycles the chase camera's
+// views, and rescue puts the player's car back on the road: at the last waypoint of its route it
+// passed (where it started, before the first), upright, heading for the next waypoint, at rest.
 #pragma once
 
 #include "engine/core/component.h"

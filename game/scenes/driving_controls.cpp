@@ -1,5 +1,6 @@
 #include "game/scenes/driving_controls.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/game_object.h"
@@ -24,7 +25,9 @@ UIController* pad(GameObject* parent, const std::string& name, const std::string
   GameObject* o = kit::node(name, parent, anchor, {size, size}, at);
   o->getComponent<RectTransform>()->pivot = {0.5f, 0.5f};
   kit::card(o, face, size / 2);
-  kit::text("Mark", o, mark, {0.5f, 0.5f}, {size, size}, {}, int(size * 0.32f), TextAnchor::MiddleCenter, true);
+  // A longer word gets a smaller size, so that it stays on one line inside the pad.
+  const float fontSize = std::min(size * 0.32f, size * 1.2f / float(std::max<std::size_t>(mark.size(), 1)));
+  kit::text("Mark", o, mark, {0.5f, 0.5f}, {size, size}, {}, int(fontSize), TextAnchor::MiddleCenter, true);
   auto* c = o->addComponent<UIController>();
   c->action = action;
   return c;

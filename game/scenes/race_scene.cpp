@@ -24,7 +24,9 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
 #include "game/menus/buttons_script.h"
+#include "game/menus/level_loader.h"
 #include "game/menus/loadingamplayyyy.h"
+#include "game/menus/race_keys.h"
 #include "game/race/chase_camera.h"
 #include "game/race/game_controller_script.h"
 #include "game/race/level_success_script.h"
@@ -321,7 +323,14 @@ void buttons(const RaceHud& h) {
   resume->onClick.add(handler, "ButtonsScript.Resume");
   resume->onClick.add(h.pausePanel, "GameObject.SetActive", false);
   resume->onClick.add(h.playerSpecs, "GameObject.SetActive", false);
+  const std::pair<GameObject*, const char*> leaving[] = {
+      {h.restartButton, "ButtonsScript.Restart"}, {h.pauseMenuButton, "ButtonsScript.LoadMainScene"},
+      {h.retryButton, "ButtonsScript.Restart"},   {h.resultMenuButton, "ButtonsScript.LoadMainScene"},
+      {h.nextButton, "ButtonsScript.Continue"}};
+  for (const auto& [b, op] : leaving) b->getComponent<Button>()->onClick.add(handler, op);
   go->addComponent<loadingamplayyyy>()->loadinggameplaygo = h.loading;
+  go->addComponent<nextlevelnew>();
+  go->addComponent<RaceKeys>()->pauseButton = pause;
 }
 
 void build(bool duel, RaceMap source) {
