@@ -1,0 +1,166 @@
+// The whole game from launch to the finish line and back, played as a player plays it: the
+// start-up screen, the menu, the garage, the classic mode's first track, a race driven with the
+// keys (the test steers along the road it sees the car on, as a player at the keyboard would: a
+// computer driver on the player's car would count among the opponents), the result panel, and
+// back at the track selection with the next track open. It prints the coins and the unlock keys at
+// each stage.
+#include <cmath>
+#include <iostream>
+
+#include "engine/math/mathf.h"
+#include "game/scenes/kept_maps.h"
+#include "game/world/rally_map.h"
+#include "tests/e2e/played_game.h"
+
+namespace game::testing {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kGrid = "Canvas/Level Selection/Tracks/Classic Tracks/Card/Grid";
+
+// Degrees to turn from the heading `yaw` (degrees) to face `to` from `from`, -180..180, positive to the right.
+float bearing(engine::Vector3 from, engine::Vector3 to, float yaw) {
+  const engine::Vector3 d = to - from;
+  return engine::Mathf::deltaAngle(yaw, std::atan2(d.x, d.z) * engine::Mathf::kRad2Deg);
+}
+
+class LaunchToFinishTest : public PlayedGame {
+protected:
+  LaunchToFinishTest() : PlayedGame(1.0 / 30) {}
+
+  void stage(const char* name) {
+    const json p = print({{"prefs", {"coins", "1Unlock"}}, {"scene", true}})["prefs"];
+    std::cout << "[" << name << "] coins " << p["coins"] << ", 1Unlock " << p["1Unlock"] << "\n";
+  }
+  void click(const std::string& path) { play(json::array({{{"click", path}}, {{"frames", 1}}})); }
+  int scene() { return print({{"scene", true}})["scene"]["index"]; }
+  bool shown(const std::string& path) { return print({{"active", {path}}})["active"][path] == true; }
+
+  // Holds or lets go of a key, when that changes.
+  void hold(const char* key, bool on, bool& held) {
+    if (on != held) play(json::array({{{on ? "key_down" : "key_up", key}}}));
+    held = on;
+  }
+
+  // Drives the player's car along the route with the arrow keys until the result panel shows, or
+  // `limit` seconds have passed; returns the seconds it took.
+  double driveToTheFinish(const std::vector<RoutePoint>& route, double limit) {
+    constexpr double kTick = 0.1;
+    bool gas = false, brake = false, left = false, right = false;
+    std::size_t next = 0;
+    engine::Vector3 last{};
+    double t = 0;
+    for (; t < limit; t += kTick) {
+      const json pose = print({{"poses", {"Player"}}, {"active", {"Canvas/Result Panel"}}});
+      if (pose["active"]["Canvas/Result Panel"] == true) break;
+      const json& p = pose["poses"]["Player"]["position"];
+      const engine::Vector3 at{p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+      const float yaw = pose["poses"]["Player"]["euler"][1].get<float>();
+      const float speed = t > 0 ? (at - last).magnitude() / float(kTick) : 0;  // m/s
+      last = at;
+      // The route point ahead (a point is passed once the car is nearer the one after it than the
+      // point is); the aim a speed's worth along the road from the car; slower where the road
+      // bends further on.
+      auto pos = [&](std::size_t i) { return route[std::min(i, route.size() - 1)].position; };
+      while (next + 1 < route.size() && (pos(next + 1) - at).magnitude() < (pos(next + 1) - pos(next)).magnitude()) ++next;
+      const float reach = 10 + speed * 0.6f, toNext = (pos(next) - at).magnitude();
+      const float along = std::min(1.0f, std::max(0.0f, reach - toNext) / std::max(1.0f, (pos(next + 1) - pos(next)).magnitude()));
+      const float turn = bearing(at, pos(next) + (pos(next + 1) - pos(next)) * along, yaw);
+      const float bend = std::fabs(bearing(at, pos(next + 2), yaw));
+      const float target = bend > 40 ? 12 : bend > 20 ? 17 : 25;
+      hold("Up", speed < target, gas);
+      hold("Down", speed > target + 4, brake);
+      hold("Left", turn < -3, left);
+      hold("Right", turn > 3, right);
+      play(json::array({{{"run", kTick}}}));
+    }
+    hold("Up", false, gas);
+    hold("Down", false, brake);
+    hold("Left", false, left);
+    hold("Right", false, right);
+    return t;
+  }
+};
+
+TEST_F(LaunchToFinishTest, LaunchToTheFinishAndBackToTheTrackSelectionWithTheNextTrackOpen) {
+  // No network: the start advert fails and the menu comes 4 s later.
+  play(json::parse(R"([{"frames": 2}])"));
+  EXPECT_EQ(scene(), 0);
+  stage("start-up");
+  play(json::parse(R"([{"run": 4.3}])"));
+  ASSERT_EQ(scene(), 1);
+  stage("menu");
+
+  click("Canvas/Main Menu/Column/Play");
+  EXPECT_TRUE(shown("Canvas/Garage"));
+  stage("garage");
+  click("Canvas/Garage/Race");
+  click("Canvas/Mode Selection/Classic");
+  click(std::string(kGrid) + "/Track 1");
+  click("Canvas/Level Selection/Tracks/Classic Tracks/Side/Start");
+  play(json::parse(R"([{"run": 3.2}])"));
+  ASSERT_EQ(scene(), 2);
+  stage("race");
+
+  // Released 5 s into the scene; then the keys drive it to the finish.
+  play(json::parse(R"([{"run": 5.2}])"));
+  const TrackData& track = keptRallyMap().tracks[0];
+  const double took = driveToTheFinish(track.route, 150);
+  const json end = print({{"active", {"Canvas/Result Panel", "Canvas/Result Panel/Panel/Won"}},
+                          {"values", {"PlayerPostionScript.PlayerPostion"}}, {"poses", {"Player"}}});
+  std::cout << "[finish] after " << took << " s of driving: " << end.dump() << "\n";
+  ASSERT_EQ(end["active"]["Canvas/Result Panel"], true) << "the car did not reach the finish";
+  play(json::parse(R"([{"run": 2}])"));  // the panel's reveal and the freeze
+  EXPECT_EQ(end["active"]["Canvas/Result Panel/Panel/Won"], true);
+  stage("result");
+  const json paid = print({{"prefs", {"coins", "1Unlock"}}})["prefs"];
+  EXPECT_GT(paid["coins"].get<int>(), 0);
+  EXPECT_EQ(paid["1Unlock"], 1);
+
+  click("Canvas/Result Panel/Panel/Next");
+  play(json::parse(R"([{"frames": 3}])"));
+  ASSERT_EQ(scene(), 1);
+  stage("back at the tracks");
+  EXPECT_TRUE(shown("Canvas/Level Selection/Tracks/Classic Tracks"));
+  EXPECT_EQ(print({{"text", {std::string(kGrid) + "/Track 2/Label"}}})["text"][std::string(kGrid) + "/Track 2/Label"], "2");
+  click(std::string(kGrid) + "/Track 2");
+  EXPECT_EQ(print({{"values", {"ButtonsScript.Levels"}}})["values"]["ButtonsScript.Levels"], 1) << "track 2 is pressable";
+}
+
+TEST_F(LaunchToFinishTest, ThePauseKeyAndThePausePanelsButtonsInARace) {
+  const auto now = [&] {
+    return print({{"values", {"Time.timeScale", "AudioListener.volume", "ButtonsScript.Levels"}},
+                  {"active", {"Canvas/Pause Panel"}}, {"scene", true}});
+  };
+  play(json::parse(R"([{"set": ["GameControllerScript.whichlevel", 1]}, {"set": ["ButtonsScript.Levels", 2]},
+                       {"set_int": ["2Unlock", 9]}, {"load_scene": 2}, {"run": 6}, {"key": "P"}, {"run": 1.2}])"));
+  json paused = now();
+  EXPECT_EQ(paused["active"]["Canvas/Pause Panel"], true);
+  EXPECT_EQ(paused["values"]["Time.timeScale"], 0.0) << "frozen 1 s after the press";
+  EXPECT_EQ(paused["values"]["AudioListener.volume"], 0.0);
+
+  // Resumed within the second: no freeze comes after it, and the key pauses again.
+  play(json::parse(R"([{"click": "Canvas/Pause Panel/Resume"}, {"key": "P"}, {"run": 0.5}])"));
+  EXPECT_EQ(now()["active"]["Canvas/Pause Panel"], true);
+  play(json::parse(R"([{"click": "Canvas/Pause Panel/Resume"}, {"run": 1.5}])"));
+  json resumed = now();
+  EXPECT_EQ(resumed["active"]["Canvas/Pause Panel"], false);
+  EXPECT_EQ(resumed["values"]["Time.timeScale"], 1.0);
+  EXPECT_EQ(resumed["values"]["AudioListener.volume"], 1.0);
+
+  // Restart from the frozen pause: the same race again, running; the menu button leaves for the menu.
+  play(json::parse(R"([{"key": "P"}, {"run": 1.2}, {"click": "Canvas/Pause Panel/Restart"}, {"frames": 2}])"));
+  json restarted = now();
+  EXPECT_EQ(restarted["scene"]["index"], 2);
+  EXPECT_EQ(restarted["values"]["ButtonsScript.Levels"], 2);
+  EXPECT_EQ(restarted["values"]["Time.timeScale"], 1.0);
+  EXPECT_EQ(restarted["active"]["Canvas/Pause Panel"], false);
+  play(json::parse(R"([{"run": 6}, {"key": "P"}, {"run": 1.2}, {"click": "Canvas/Pause Panel/Menu"}, {"frames": 2}])"));
+  EXPECT_EQ(print({{"scene", true}, {"active", {"Canvas/Main Menu"}}, {"values", {"Time.timeScale"}}}),
+            json::parse(R"({"step": 1, "values": {"Time.timeScale": 1.0}, "active": {"Canvas/Main Menu": true},
+                            "scene": {"index": 1, "name": "menu"}})"));
+}
+
+}  // namespace
+}  // namespace game::testing
