@@ -25,6 +25,30 @@ GameObject* canvas(const char* name, int sortingOrder) {
   return c;
 }
 
+GameObject* focusFrame() {
+  GameObject* top = GameObject::create("Focus");
+  top->addComponent<RectTransform>();
+  top->addComponent<Canvas>()->sortingOrder = 100;
+  GameObject* frame = GameObject::create("Frame", top->transform());
+  frame->addComponent<RectTransform>();
+  struct Bar {
+    const char* name;
+    Vector2 anchorMin, anchorMax, size;
+  };
+  for (const Bar& b : {Bar{"Top", {0, 1}, {1, 1}, {0, 4}}, Bar{"Bottom", {0, 0}, {1, 0}, {0, 4}},
+                       Bar{"Left", {0, 0}, {0, 1}, {4, 0}}, Bar{"Right", {1, 0}, {1, 1}, {4, 0}}}) {
+    GameObject* o = GameObject::create(b.name, frame->transform());
+    auto* rect = o->addComponent<RectTransform>();
+    rect->anchorMin = b.anchorMin;
+    rect->anchorMax = b.anchorMax;
+    rect->pivot = {0.5f, 0.5f};
+    rect->sizeDelta = b.size;
+    kit::card(o, Color::white(), 2)->raycastTarget = false;
+  }
+  frame->setActive(false);
+  return frame;
+}
+
 GameObject* node(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 offset) {
   GameObject* o = GameObject::create(name, parent->transform());
   o->addComponent<RectTransform>()->place(anchor, size, offset);

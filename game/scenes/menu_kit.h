@@ -38,6 +38,9 @@ inline constexpr float kTarget = 56;  // a button's height
 
 // A canvas scaled from 1280 x 720, halfway between matching width and height.
 engine::GameObject* canvas(const char* name = "Canvas", int sortingOrder = 0);
+// The keyboard's focus frame (MenuNavigator.highlight): four bars on a canvas that counts in
+// pixels, above the rest; hidden until a key is used.
+engine::GameObject* focusFrame();
 // A child with a rect at an anchor of its parent (the pivot on that point), moved by offset.
 engine::GameObject* node(const std::string& name, engine::GameObject* parent, engine::Vector2 anchor,
                          engine::Vector2 size, engine::Vector2 offset = {});

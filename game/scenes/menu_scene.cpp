@@ -50,31 +50,6 @@ void backdrop() {
   if (Renderer* renderer = Renderer::active()) renderer->settings().skybox = Material::sky(SkyPreset::Sunset);
 }
 
-// The keyboard's focus frame: four accent bars on a canvas that counts in pixels, above the rest.
-GameObject* focusFrame() {
-  GameObject* top = GameObject::create("Focus");
-  top->addComponent<RectTransform>();
-  top->addComponent<Canvas>()->sortingOrder = 100;
-  GameObject* frame = GameObject::create("Frame", top->transform());
-  frame->addComponent<RectTransform>();
-  struct Bar {
-    const char* name;
-    Vector2 anchorMin, anchorMax, size;
-  };
-  for (const Bar& b : {Bar{"Top", {0, 1}, {1, 1}, {0, 4}}, Bar{"Bottom", {0, 0}, {1, 0}, {0, 4}},
-                       Bar{"Left", {0, 0}, {0, 1}, {4, 0}}, Bar{"Right", {1, 0}, {1, 1}, {4, 0}}}) {
-    GameObject* o = GameObject::create(b.name, frame->transform());
-    auto* rect = o->addComponent<RectTransform>();
-    rect->anchorMin = b.anchorMin;
-    rect->anchorMax = b.anchorMax;
-    rect->pivot = {0.5f, 0.5f};
-    rect->sizeDelta = b.size;
-    kit::card(o, Color::white(), 2)->raycastTarget = false;
-  }
-  frame->setActive(false);
-  return frame;
-}
-
 void buildMainPanel(MenuScene& s) {
   s.mainPanel = kit::fill("Main Menu", s.canvas);
   GameObject* title = kit::node("Title", s.mainPanel, {0, 1}, {520, 140}, {60, -30});
@@ -273,7 +248,7 @@ void buildMenuScene() {
   s.menu->carshowroompanel = s.garagePanel;
   s.menu->modeselectionpanel = s.modePanel;
   s.menu->levelselection = s.trackPanel;
-  s.navigator->highlight = focusFrame();
+  s.navigator->highlight = kit::focusFrame();
 }
 
 }  // namespace game

@@ -26,6 +26,7 @@
 #include "game/menus/buttons_script.h"
 #include "game/menus/level_loader.h"
 #include "game/menus/loadingamplayyyy.h"
+#include "game/menus/menu_navigator.h"
 #include "game/menus/race_keys.h"
 #include "game/race/chase_camera.h"
 #include "game/race/game_controller_script.h"
@@ -37,6 +38,7 @@
 #include "game/race/track_triggers.h"
 #include "game/race/traffic.h"
 #include "game/scenes/kept_maps.h"
+#include "game/scenes/menu_kit.h"
 #include "game/scenes/race_hud.h"
 #include "game/scenes/race_scene_parts.h"
 #include "game/scenes/race_test_map.h"
@@ -331,6 +333,11 @@ void buttons(const RaceHud& h) {
   go->addComponent<loadingamplayyyy>()->loadinggameplaygo = h.loading;
   go->addComponent<nextlevelnew>();
   go->addComponent<RaceKeys>()->pauseButton = pause;
+  // The keys through the panels, as in the menu; the back key resumes from the pause panel.
+  auto* keys = go->addComponent<MenuNavigator>();
+  keys->panels = {h.resultPanel, h.pausePanel};
+  keys->backButtons = {nullptr, resume};
+  keys->highlight = kit::focusFrame();
 }
 
 void build(bool duel, RaceMap source) {

@@ -3,7 +3,7 @@
 // keys (the test steers along the road it sees the car on, as a player at the keyboard would: a
 // computer driver on the player's car would count among the opponents), the result panel, and
 // back at the track selection with the next track open. It prints the coins and the unlock keys at
-// each stage.
+// each stage. Beside it, the race scene's pause panel and result panel, by pointer and by key.
 #include <cmath>
 #include <iostream>
 
@@ -160,6 +160,39 @@ TEST_F(LaunchToFinishTest, ThePauseKeyAndThePausePanelsButtonsInARace) {
   EXPECT_EQ(print({{"scene", true}, {"active", {"Canvas/Main Menu"}}, {"values", {"Time.timeScale"}}}),
             json::parse(R"({"step": 1, "values": {"Time.timeScale": 1.0}, "active": {"Canvas/Main Menu": true},
                             "scene": {"index": 1, "name": "menu"}})"));
+}
+
+TEST_F(LaunchToFinishTest, TheResultPanelsButtonsLeaveForTheRaceAgainTheMenuOrTheTracks) {
+  struct Case {
+    const char* button;
+    int scene;
+    const char* shown;  // what is up once there
+  };
+  const Case cases[] = {{"Retry", 2, "Canvas/HUD"}, {"Menu", 1, "Canvas/Main Menu"}, {"Next", 1, "Canvas/Level Selection"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    play(json::parse(R"([{"set": ["GameControllerScript.whichlevel", 1]}, {"set": ["ButtonsScript.Levels", 0]},
+                         {"load_scene": 2}, {"run": 6}, {"place": ["Player", [166.7, 121.5, 364], [0, 0, 0]]}, {"run": 3}])"));
+    ASSERT_EQ(print({{"values", {"Time.timeScale"}}})["values"]["Time.timeScale"], 0.0) << "frozen behind the panel";
+    click(std::string("Canvas/Result Panel/Panel/") + c.button);
+    play(json::parse(R"([{"frames": 3}])"));
+    const json now = print({{"scene", true}, {"active", {c.shown}}, {"values", {"Time.timeScale", "ButtonsScript.Levels"}}});
+    EXPECT_EQ(now["scene"]["index"], c.scene);
+    EXPECT_EQ(now["active"][c.shown], true);
+    EXPECT_EQ(now["values"]["Time.timeScale"], 1.0);
+    EXPECT_EQ(now["values"]["ButtonsScript.Levels"], 0);
+  }
+  // The keyboard works the panels as well: Escape resumes from the pause panel; on the result
+  // panel the first key shows the focus (on the ad button, the panel's top one), the arrows move
+  // it, Return presses it.
+  play(json::parse(R"([{"load_scene": 2}, {"run": 6}, {"key": "P"}, {"run": 1.2}, {"key": "Escape"}, {"frames": 2}])"));
+  EXPECT_EQ(print({{"active", {"Canvas/Pause Panel"}}, {"values", {"Time.timeScale"}}}),
+            json::parse(R"({"step": 1, "values": {"Time.timeScale": 1.0}, "active": {"Canvas/Pause Panel": false}})"));
+  play(json::parse(R"([{"place": ["Player", [166.7, 121.5, 364], [0, 0, 0]]}, {"run": 3}, {"key": "Right"}, {"frames": 1},
+                       {"key": "Right"}, {"frames": 1}])"));
+  EXPECT_EQ(print({{"values", {"MenuNavigator.focused"}}})["values"]["MenuNavigator.focused"], "Canvas/Result Panel/Panel/Next");
+  play(json::parse(R"([{"key": "Return"}, {"frames": 3}])"));
+  EXPECT_EQ(scene(), 1);
 }
 
 }  // namespace
