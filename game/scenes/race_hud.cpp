@@ -126,7 +126,7 @@ void hud(RaceHud& h) {
 }
 
 void pausePanel(RaceHud& h) {
-  h.pausePanel = widget("Pause Panel", h.canvas, {0.5f, 0.5f}, {520, 440});
+  h.pausePanel = widget("Pause Panel", h.canvas, {0.5f, 0.5f}, {520, 520});
   card(h.pausePanel, kBacking, 18);
   label("Heading", h.pausePanel, "PAUSED", {0.5f, 1}, {480, 60}, {0, -20}, 44, true);
   h.playerSpecs = widget("Specs", h.pausePanel, {0.5f, 1}, {480, 110}, {0, -100});
@@ -135,6 +135,18 @@ void pausePanel(RaceHud& h) {
   label("Speed Caption", h.playerSpecs, "Top speed", {0, 0}, {260, 44}, {10, 0}, 26, false, TextAnchor::MiddleLeft);
   h.topSpeed = label("Top Speed", h.playerSpecs, "0   km/h", {1, 0}, {200, 44}, {-10, 0}, 26, true, TextAnchor::MiddleRight);
   h.playerSpecs->setActive(false);
+  // The steering mode, changeable mid-race: one choice a mode, its first child the marker under it.
+  GameObject* steering = widget("Steering", h.pausePanel, {0.5f, 1}, {480, 52}, {0, -226});
+  const char* modes[] = {"BUTTONS", "TILT", "WHEEL"};
+  for (int m = 0; m < 3; ++m) {
+    GameObject* choice = button(modes[m], steering, modes[m], {0.5f, 0.5f}, {150, 52}, {-160 + 160.0f * float(m), 0}, kQuiet);
+    choice->getComponentInChildren<Text>()->fontSize = 20;
+    GameObject* bar = widget("Marker", choice, {0.5f, 0}, {126, 6}, {0, 4});
+    card(bar, kAccent, 3)->raycastTarget = false;
+    bar->transform()->setSiblingIndex(0);
+    bar->setActive(false);
+    h.steeringModes[std::size_t(m)] = choice;
+  }
   h.resumeButton = button("Resume", h.pausePanel, "RESUME", {0.5f, 0}, {300, 72}, {0, 112});
   h.restartButton = button("Restart", h.pausePanel, "RESTART", {0.5f, 0}, {220, 64}, {-120, 28}, kQuiet);
   h.pauseMenuButton = button("Menu", h.pausePanel, "MENU", {0.5f, 0}, {220, 64}, {120, 28}, kQuiet);

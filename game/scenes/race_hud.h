@@ -1,7 +1,7 @@
 // The race scenes' canvas ("Canvas", 1280 x 720 reference): the HUD (place top left, clock top
 // centre, coins top right, nitro gauge and button and the pause button on the right, the
-// speedometer bottom centre), the time-bonus badge, the countdown, the pause panel (resume, restart,
-// menu), the result panel with its headings, reward columns, checkpoint lines, end table and its
+// speedometer bottom centre), the time-bonus badge, the countdown, the pause panel (the steering mode,
+// resume, restart, menu), the result panel with its headings, reward columns, checkpoint lines, end table and its
 // buttons (menu, retry, next), and the loading overlay.
 #pragma once
 
@@ -37,6 +37,7 @@ struct RaceHud {
   engine::GameObject* resumeButton = nullptr;
   engine::GameObject* restartButton = nullptr;
   engine::GameObject* pauseMenuButton = nullptr;
+  std::array<engine::GameObject*, 3> steeringModes{};  // buttons, tilt, wheel; child 0 the marker
   engine::GameObject* playerSpecs = nullptr;
   engine::Text* nearMisses = nullptr;
   engine::Text* topSpeed = nullptr;

@@ -27,6 +27,7 @@
 #include "game/menus/level_loader.h"
 #include "game/menus/loadingamplayyyy.h"
 #include "game/menus/menu_navigator.h"
+#include "game/menus/mobile_buttons.h"
 #include "game/menus/race_keys.h"
 #include "game/race/chase_camera.h"
 #include "game/race/game_controller_script.h"
@@ -330,6 +331,16 @@ void buttons(const RaceHud& h) {
       {h.retryButton, "ButtonsScript.Restart"},   {h.resultMenuButton, "ButtonsScript.LoadMainScene"},
       {h.nextButton, "ButtonsScript.Continue"}};
   for (const auto& [b, op] : leaving) b->getComponent<Button>()->onClick.add(handler, op);
+  // The steering mode chosen in the pause panel goes to the on-screen controls at once; the
+  // panel opens with the mode's marker shown.
+  pause->onClick.add(handler, "ButtonsScript.checkControlPref");
+  const char* modes[] = {"ButtonsScript.UI", "ButtonsScript.Tilting", "ButtonsScript.Steering"};
+  for (std::size_t m = 0; m < 3; ++m) {
+    auto* choice = h.steeringModes[m]->getComponent<Button>();
+    choice->onClick.add(handler, modes[m]);
+    choice->onClick.add(h.controls.buttons, "MobileButtons.changemycontrolok");
+    handler->Controller.push_back(h.steeringModes[m]->getComponent<Image>());
+  }
   go->addComponent<loadingamplayyyy>()->loadinggameplaygo = h.loading;
   go->addComponent<nextlevelnew>();
   go->addComponent<RaceKeys>()->pauseButton = pause;

@@ -140,6 +140,16 @@ TEST_F(LaunchToFinishTest, ThePauseKeyAndThePausePanelsButtonsInARace) {
   EXPECT_EQ(paused["values"]["Time.timeScale"], 0.0) << "frozen 1 s after the press";
   EXPECT_EQ(paused["values"]["AudioListener.volume"], 0.0);
 
+  // The steering mode changes mid-race: the wheel replaces the steering buttons, under its marker.
+  play(json::parse(R"([{"click": "Canvas/Pause Panel/Steering/WHEEL"}, {"frames": 2}])"));
+  EXPECT_EQ(print({{"values", {"ButtonsScript.indexvalue", "MobileButtons.index"}},
+                   {"active", {"Canvas/Driving Controls/Steering Wheel", "Canvas/Driving Controls/Left",
+                               "Canvas/Pause Panel/Steering/WHEEL/Marker", "Canvas/Pause Panel/Steering/BUTTONS/Marker"}}}),
+            json::parse(R"({"step": 1, "values": {"ButtonsScript.indexvalue": 2, "MobileButtons.index": 2},
+                            "active": {"Canvas/Driving Controls/Steering Wheel": true, "Canvas/Driving Controls/Left": false,
+                                       "Canvas/Pause Panel/Steering/WHEEL/Marker": true,
+                                       "Canvas/Pause Panel/Steering/BUTTONS/Marker": false}})"));
+
   // Resumed within the second: no freeze comes after it, and the key pauses again.
   play(json::parse(R"([{"click": "Canvas/Pause Panel/Resume"}, {"key": "P"}, {"run": 0.5}])"));
   EXPECT_EQ(now()["active"]["Canvas/Pause Panel"], true);
