@@ -322,10 +322,12 @@ void buttons(const RaceHud& h) {
   auto* pause = h.pauseButton->getComponent<Button>();
   pause->onClick.add(handler, "ButtonsScript.Pause");
   pause->onClick.add(h.pausePanel, "GameObject.SetActive", true);
+  pause->onClick.add(h.pauseButton, "GameObject.SetActive", false);  // no second pause under the panel
   auto* resume = h.resumeButton->getComponent<Button>();
   resume->onClick.add(handler, "ButtonsScript.Resume");
   resume->onClick.add(h.pausePanel, "GameObject.SetActive", false);
   resume->onClick.add(h.playerSpecs, "GameObject.SetActive", false);
+  resume->onClick.add(h.pauseButton, "GameObject.SetActive", true);
   const std::pair<GameObject*, const char*> leaving[] = {
       {h.restartButton, "ButtonsScript.Restart"}, {h.pauseMenuButton, "ButtonsScript.LoadMainScene"},
       {h.retryButton, "ButtonsScript.Restart"},   {h.resultMenuButton, "ButtonsScript.LoadMainScene"},

@@ -131,12 +131,13 @@ TEST_F(LaunchToFinishTest, LaunchToTheFinishAndBackToTheTrackSelectionWithTheNex
 TEST_F(LaunchToFinishTest, ThePauseKeyAndThePausePanelsButtonsInARace) {
   const auto now = [&] {
     return print({{"values", {"Time.timeScale", "AudioListener.volume", "ButtonsScript.Levels"}},
-                  {"active", {"Canvas/Pause Panel"}}, {"scene", true}});
+                  {"active", {"Canvas/Pause Panel", "Canvas/HUD/Pause"}}, {"scene", true}});
   };
   play(json::parse(R"([{"set": ["GameControllerScript.whichlevel", 1]}, {"set": ["ButtonsScript.Levels", 2]},
                        {"set_int": ["2Unlock", 9]}, {"load_scene": 2}, {"run": 6}, {"key": "P"}, {"run": 1.2}])"));
   json paused = now();
   EXPECT_EQ(paused["active"]["Canvas/Pause Panel"], true);
+  EXPECT_EQ(paused["active"]["Canvas/HUD/Pause"], false) << "no second pause under the panel";
   EXPECT_EQ(paused["values"]["Time.timeScale"], 0.0) << "frozen 1 s after the press";
   EXPECT_EQ(paused["values"]["AudioListener.volume"], 0.0);
 
@@ -151,11 +152,14 @@ TEST_F(LaunchToFinishTest, ThePauseKeyAndThePausePanelsButtonsInARace) {
                                        "Canvas/Pause Panel/Steering/BUTTONS/Marker": false}})"));
 
   // Resumed within the second: no freeze comes after it, and the key pauses again.
-  play(json::parse(R"([{"click": "Canvas/Pause Panel/Resume"}, {"key": "P"}, {"run": 0.5}])"));
+  // Paused, the key asks for no second pause (no second advert).
+  play(json::parse(R"([{"click": "Canvas/Pause Panel/Resume"}, {"key": "P"}, {"run": 0.3}, {"key": "P"}, {"run": 0.3}])"));
   EXPECT_EQ(now()["active"]["Canvas/Pause Panel"], true);
+  EXPECT_EQ(print({{"values", {"AdsManager.videosAsked"}}})["values"]["AdsManager.videosAsked"], 2) << "one a pause";
   play(json::parse(R"([{"click": "Canvas/Pause Panel/Resume"}, {"run": 1.5}])"));
   json resumed = now();
   EXPECT_EQ(resumed["active"]["Canvas/Pause Panel"], false);
+  EXPECT_EQ(resumed["active"]["Canvas/HUD/Pause"], true);
   EXPECT_EQ(resumed["values"]["Time.timeScale"], 1.0);
   EXPECT_EQ(resumed["values"]["AudioListener.volume"], 1.0);
 
@@ -198,7 +202,10 @@ TEST_F(LaunchToFinishTest, TheResultPanelsButtonsLeaveForTheRaceAgainTheMenuOrTh
   play(json::parse(R"([{"load_scene": 2}, {"run": 6}, {"key": "P"}, {"run": 1.2}, {"key": "Escape"}, {"frames": 2}])"));
   EXPECT_EQ(print({{"active", {"Canvas/Pause Panel"}}, {"values", {"Time.timeScale"}}}),
             json::parse(R"({"step": 1, "values": {"Time.timeScale": 1.0}, "active": {"Canvas/Pause Panel": false}})"));
-  play(json::parse(R"([{"place": ["Player", [166.7, 121.5, 364], [0, 0, 0]]}, {"run": 3}, {"key": "Right"}, {"frames": 1},
+  // Decided, the pause key does nothing either.
+  play(json::parse(R"([{"place": ["Player", [166.7, 121.5, 364], [0, 0, 0]]}, {"run": 3}, {"key": "P"}, {"frames": 2}])"));
+  EXPECT_EQ(print({{"active", {"Canvas/Pause Panel"}}})["active"]["Canvas/Pause Panel"], false);
+  play(json::parse(R"([{"key": "Right"}, {"frames": 1},
                        {"key": "Right"}, {"frames": 1}])"));
   EXPECT_EQ(print({{"values", {"MenuNavigator.focused"}}})["values"]["MenuNavigator.focused"], "Canvas/Result Panel/Panel/Next");
   play(json::parse(R"([{"key": "Return"}, {"frames": 3}])"));
