@@ -38,6 +38,7 @@
 #include "game/race/start_countdown.h"
 #include "game/race/track_triggers.h"
 #include "game/race/traffic.h"
+#include "game/race/vehicle/car_controller.h"
 #include "game/scenes/kept_maps.h"
 #include "game/scenes/menu_kit.h"
 #include "game/scenes/race_hud.h"
@@ -87,6 +88,8 @@ GameObject* rival(const std::string& name, Color paint) {
   auto boxes = car->getComponents<BoxCollider>();
   for (std::size_t i = 1; i < boxes.size(); ++i) destroyImmediate(boxes[i]);
   car->setTag("Enemy");
+  // A computer-driven car: the on-screen controls drive the player's car only.
+  if (auto* controller = car->getComponent<CarController>()) controller->AIController = true;
   return car;
 }
 

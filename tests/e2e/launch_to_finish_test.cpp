@@ -7,7 +7,10 @@
 #include <cmath>
 #include <iostream>
 
+#include "engine/core/game_object.h"
+#include "engine/core/queries.h"
 #include "engine/math/mathf.h"
+#include "game/race/vehicle/car_controller.h"
 #include "game/scenes/kept_maps.h"
 #include "game/world/rally_map.h"
 #include "tests/e2e/played_game.h"
@@ -102,6 +105,9 @@ TEST_F(LaunchToFinishTest, LaunchToTheFinishAndBackToTheTrackSelectionWithTheNex
   play(json::parse(R"([{"run": 3.2}])"));
   ASSERT_EQ(scene(), 2);
   stage("race");
+  // The keys drive the player's car only: every other car is a computer-driven one.
+  for (const CarController* car : engine::findObjectsOfType<CarController>(true))
+    EXPECT_EQ(car->AIController, !car->gameObject()->compareTag("Player")) << car->gameObject()->name();
 
   // Released 5 s into the scene; then the keys drive it to the finish.
   play(json::parse(R"([{"run": 5.2}])"));
