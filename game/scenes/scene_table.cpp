@@ -4,6 +4,7 @@
 #include "game/scenes/menu_scene.h"
 #include "game/scenes/race_scene.h"
 #include "game/scenes/showcase.h"
+#include "game/scenes/showroom.h"
 #include "game/scenes/startup_scene.h"
 #include "game/scenes/testyard.h"
 #include "game/scenes/worldview.h"
@@ -18,6 +19,7 @@ void registerGameScenes(SceneManager& scenes) {
   registerRaceScenes(scenes);
   registerShowcaseScene(scenes);
   registerTestyardScene(scenes);
+  registerShowroomScene(scenes);
   registerWorldViewScenes(scenes);
 }
 
