@@ -1,6 +1,7 @@
 #include "game/scenes/scene_table.h"
 
 #include "engine/core/scene_manager.h"
+#include "game/scenes/ai_track.h"
 #include "game/scenes/menu_scene.h"
 #include "game/scenes/race_scene.h"
 #include "game/scenes/showcase.h"
@@ -21,6 +22,7 @@ void registerGameScenes(SceneManager& scenes) {
   registerTestyardScene(scenes);
   registerShowroomScene(scenes);
   registerWorldViewScenes(scenes);
+  registerAiTrackScene(scenes);
 }
 
 }  // namespace game

@@ -2,8 +2,9 @@
 // start-up screen, the menu, the garage, the classic mode's first track, a race driven with the
 // keys (the test steers along the road it sees the car on, as a player at the keyboard would: a
 // computer driver on the player's car would count among the opponents), the result panel, and
-// back at the track selection with the next track open. It prints the coins and the unlock keys at
-// each stage. Beside it, the race scene's pause panel and result panel, by pointer and by key.
+// back at the track selection (the next track open after a win). It prints the coins and the
+// unlock keys at each stage. Beside it, the race scene's pause panel and result panel, by pointer
+// and by key.
 #include <cmath>
 #include <iostream>
 
@@ -50,7 +51,7 @@ protected:
   // `limit` seconds have passed; returns the seconds it took.
   double driveToTheFinish(const std::vector<RoutePoint>& route, double limit) {
     constexpr double kTick = 0.1;
-    bool gas = false, brake = false, left = false, right = false;
+    bool gas = false, brake = false, left = false, right = false, nitro = false;
     std::size_t next = 0;
     engine::Vector3 last{};
     double t = 0;
@@ -71,14 +72,16 @@ protected:
       const float along = std::min(1.0f, std::max(0.0f, reach - toNext) / std::max(1.0f, (pos(next + 1) - pos(next)).magnitude()));
       const float turn = bearing(at, pos(next) + (pos(next + 1) - pos(next)) * along, yaw);
       const float bend = std::fabs(bearing(at, pos(next + 2), yaw));
-      const float target = bend > 40 ? 12 : bend > 20 ? 17 : 25;
+      const float target = bend > 45 ? 17 : bend > 25 ? 26 : 60;
       hold("Up", speed < target, gas);
+      hold("Left Shift", bend < 10 && speed > 15, nitro);
       hold("Down", speed > target + 4, brake);
       hold("Left", turn < -3, left);
       hold("Right", turn > 3, right);
       play(json::array({{{"run", kTick}}}));
     }
     hold("Up", false, gas);
+    hold("Left Shift", false, nitro);
     hold("Down", false, brake);
     hold("Left", false, left);
     hold("Right", false, right);
@@ -86,7 +89,7 @@ protected:
   }
 };
 
-TEST_F(LaunchToFinishTest, LaunchToTheFinishAndBackToTheTrackSelectionWithTheNextTrackOpen) {
+TEST_F(LaunchToFinishTest, LaunchToTheFinishAndBackToTheTrackSelection) {
   // No network: the start advert fails and the menu comes 4 s later.
   play(json::parse(R"([{"frames": 2}])"));
   EXPECT_EQ(scene(), 0);
@@ -118,20 +121,24 @@ TEST_F(LaunchToFinishTest, LaunchToTheFinishAndBackToTheTrackSelectionWithTheNex
   std::cout << "[finish] after " << took << " s of driving: " << end.dump() << "\n";
   ASSERT_EQ(end["active"]["Canvas/Result Panel"], true) << "the car did not reach the finish";
   play(json::parse(R"([{"run": 2}])"));  // the panel's reveal and the freeze
-  EXPECT_EQ(end["active"]["Canvas/Result Panel/Panel/Won"], true);
+  // The computer drivers race too: a win opens the next track, a loss leaves it shut; either way
+  // the place pays.
+  const bool won = end["active"]["Canvas/Result Panel/Panel/Won"] == true;
+  const int place = end["values"]["PlayerPostionScript.PlayerPostion"];
+  std::cout << "[result] " << (won ? "won" : "lost") << " in place " << place << "\n";
   stage("result");
   const json paid = print({{"prefs", {"coins", "1Unlock"}}})["prefs"];
-  EXPECT_GT(paid["coins"].get<int>(), 0);
-  EXPECT_EQ(paid["1Unlock"], 1);
+  EXPECT_EQ(paid["coins"], place == 1 ? 1000 : place == 2 ? 500 : place == 3 ? 300 : place == 4 ? 100 : 0);
+  EXPECT_EQ(paid["1Unlock"], won ? json(1) : json(nullptr));
 
   click("Canvas/Result Panel/Panel/Next");
   play(json::parse(R"([{"frames": 3}])"));
   ASSERT_EQ(scene(), 1);
   stage("back at the tracks");
   EXPECT_TRUE(shown("Canvas/Level Selection/Tracks/Classic Tracks"));
-  EXPECT_EQ(print({{"text", {std::string(kGrid) + "/Track 2/Label"}}})["text"][std::string(kGrid) + "/Track 2/Label"], "2");
   click(std::string(kGrid) + "/Track 2");
-  EXPECT_EQ(print({{"values", {"ButtonsScript.Levels"}}})["values"]["ButtonsScript.Levels"], 1) << "track 2 is pressable";
+  EXPECT_EQ(print({{"values", {"ButtonsScript.Levels"}}})["values"]["ButtonsScript.Levels"], won ? 1 : 0)
+      << "track 2 is pressable after a win only";
 }
 
 TEST_F(LaunchToFinishTest, ThePauseKeyAndThePausePanelsButtonsInARace) {
@@ -201,11 +208,16 @@ TEST_F(LaunchToFinishTest, TheResultPanelsButtonsLeaveForTheRaceAgainTheMenuOrTh
     EXPECT_EQ(now["active"][c.shown], true);
     EXPECT_EQ(now["values"]["Time.timeScale"], 1.0);
     EXPECT_EQ(now["values"]["ButtonsScript.Levels"], 0);
+    if (std::string(c.button) == "Next") {  // won at once: the next track is open there
+      click(std::string(kGrid) + "/Track 2");
+      EXPECT_EQ(print({{"values", {"ButtonsScript.Levels"}}})["values"]["ButtonsScript.Levels"], 1);
+    }
   }
   // The keyboard works the panels as well: Escape resumes from the pause panel; on the result
   // panel the first key shows the focus (on the ad button, the panel's top one), the arrows move
   // it, Return presses it.
-  play(json::parse(R"([{"load_scene": 2}, {"run": 6}, {"key": "P"}, {"run": 1.2}, {"key": "Escape"}, {"frames": 2}])"));
+  play(json::parse(R"([{"set": ["ButtonsScript.Levels", 0]}, {"load_scene": 2}, {"run": 6}, {"key": "P"}, {"run": 1.2},
+                       {"key": "Escape"}, {"frames": 2}])"));
   EXPECT_EQ(print({{"active", {"Canvas/Pause Panel"}}, {"values", {"Time.timeScale"}}}),
             json::parse(R"({"step": 1, "values": {"Time.timeScale": 1.0}, "active": {"Canvas/Pause Panel": false}})"));
   // Decided, the pause key does nothing either.
