@@ -2,6 +2,7 @@
 
 #include "engine/core/scene_manager.h"
 #include "game/scenes/ai_track.h"
+#include "game/scenes/effects_yard.h"
 #include "game/scenes/menu_scene.h"
 #include "game/scenes/race_scene.h"
 #include "game/scenes/showcase.h"
@@ -22,6 +23,7 @@ void registerGameScenes(SceneManager& scenes) {
   registerTestyardScene(scenes);
   registerShowroomScene(scenes);
   registerWorldViewScenes(scenes);
+  registerEffectsYardScene(scenes);
   registerAiTrackScene(scenes);
 }
 
