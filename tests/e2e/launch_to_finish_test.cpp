@@ -90,11 +90,11 @@ protected:
 };
 
 TEST_F(LaunchToFinishTest, LaunchToTheFinishAndBackToTheTrackSelection) {
-  // No network: the start advert fails and the menu comes 4 s later.
+  // No advert to give: the start advert fails after its 1 s load and the menu comes 4 s later.
   play(json::parse(R"([{"frames": 2}])"));
   EXPECT_EQ(scene(), 0);
   stage("start-up");
-  play(json::parse(R"([{"run": 4.3}])"));
+  play(json::parse(R"([{"run": 5.3}])"));
   ASSERT_EQ(scene(), 1);
   stage("menu");
 

@@ -23,7 +23,8 @@ TEST_F(MenuSceneTest, LaunchShowsTheTitleThenTheMenuFourSecondsAfterTheFailedSta
   play(json::parse(R"([{"frames": 2}])"));
   EXPECT_EQ(print({{"scene", true}, {"text", {"Canvas/Title/Name"}}}),
             json::parse(R"({"step": 1, "text": {"Canvas/Title/Name": "VELKARO"}, "scene": {"index": 0, "name": "startup"}})"));
-  play(json::parse(R"([{"run": 3.9}])"));
+  // The start advert fails after its 1 s load; the loader counts 4 s from there.
+  play(json::parse(R"([{"run": 4.9}])"));
   EXPECT_EQ(print({{"scene", true}})["scene"]["index"], 0);
   play(json::parse(R"([{"run": 0.2}])"));
   EXPECT_EQ(print({{"scene", true}})["scene"]["index"], 1);

@@ -46,7 +46,7 @@ protected:
     engine.addService(std::make_unique<engine::PhysicsWorld>());
     engine.addService(std::make_unique<engine::NetSystem>());
     engine.addService(std::make_unique<engine::NavigationSystem>());
-    engine.addService(std::make_unique<engine::ServicesSystem>());
+    engine.addService(std::make_unique<engine::ServicesSystem>(noAdverts()));
     engine.addService(std::make_unique<engine::AudioSystem>(engine::AudioOptions{engine::AudioOutput::Null, "", 48000}));
     engine.addService(engine::Renderer::createNull());
     registerGameScenes(engine.scenes());
@@ -58,6 +58,14 @@ protected:
     runner.reset();
     AdsManager::instance() = AdsManager{};
     resetProcessWideValues();
+  }
+
+  // The played game meets ad networks with nothing to give: every load fails after its delay, so
+  // the way through the game is the one without adverts (tests of the adverts script their own).
+  static engine::ServicesSettings noAdverts() {
+    engine::ServicesSettings s;
+    s.ads.alwaysFail = s.videos.alwaysFail = true;
+    return s;
   }
 
   void runFrames(long count) override {
