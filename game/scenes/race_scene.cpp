@@ -25,6 +25,7 @@
 #include "engine/ui/slider.h"
 #include "game/menus/buttons_script.h"
 #include "game/menus/loadingamplayyyy.h"
+#include "game/race/car_rescue.h"
 #include "game/race/chase_camera.h"
 #include "game/race/game_controller_script.h"
 #include "game/race/level_success_script.h"
@@ -124,7 +125,7 @@ std::vector<TrackPlan> worldTracks(bool duel) {
 // Track roots under the controller: the pose, child 0 the route (the standings' triggers, tagged
 // "checkPoint" and named by their numbers), the nitro pick-ups, the time-bonus gates where the
 // mode decides by a bonus.
-void trackRoots(GameControllerScript& race, const std::vector<TrackPlan>& tracks, bool bonusGates) {
+void trackRoots(GameControllerScript& race, const std::vector<TrackPlan>& tracks, bool bonusGates, bool eliminationZone) {
   auto gate = Material::unlit(Color::from255(255, 140, 40));
   auto nitro = Material::unlit(Color::from255(80, 190, 255));
   for (std::size_t k = 0; k < tracks.size(); ++k) {
@@ -137,8 +138,8 @@ void trackRoots(GameControllerScript& race, const std::vector<TrackPlan>& tracks
       point->setTag("checkPoint");
       point->transform()->setPositionAndRotation(p.position, p.rotation);
     }
-    // Where the opponents' route container and the elimination zones go once the drivers and the
-    // track triggers land: the route above is their waypoint list.
+    // Where the opponents' route container goes once the drivers land: the route above is their
+    // waypoint list.
     for (const PlanPoint& p : t.nitroSpots) {
       GameObject* pickup = trigger("nitropickup", root->transform(), {3, 3, 3}, {0, 1, 0});
       pickup->transform()->setPositionAndRotation(p.position, p.rotation);
@@ -150,6 +151,11 @@ void trackRoots(GameControllerScript& race, const std::vector<TrackPlan>& tracks
       bonus->transform()->setPositionAndRotation(p.position, p.rotation);
       bonus->addComponent<TimeBonusGate>()->onPlayerEnter.add(&race, "GameControllerScript.add_time");
       look(bonus, Primitives::cube({40, 0.4f, 0.4f}), gate, {0, 6, 0});
+    }
+    if (eliminationZone && !t.bonusGates.empty()) {
+      GameObject* zone = trigger("Elimination", root->transform(), {40, 8, 2}, {0, 3, 0});
+      zone->transform()->setPositionAndRotation(t.bonusGates.front().position, t.bonusGates.front().rotation);
+      zone->addComponent<EleminationScript>()->DeleteCar = kEliminationDeleteCar;
     }
   }
   for (int k = 0; k < race.transform()->childCount(); ++k) race.transform()->getChild(k)->gameObject()->setActive(false);
@@ -166,6 +172,7 @@ void playerCars(GameControllerScript& race) {
     flames->setActive(false);
     auto* standings = car->addComponent<PlayerPostionScript>();
     standings->setEnabled(false);
+    car->addComponent<CarRescue>();
     // The near-miss zones beside the car: close along its sides, and a wider one that only logs.
     trigger("nearmiss", car->transform(), {7, 2, 6}, {0, 0.8f, 0})->addComponent<HitMiss>();
     trigger("farmiss", car->transform(), {14, 2, 10}, {0, 0.8f, 0})->addComponent<HitMiss>();
@@ -185,6 +192,7 @@ void opponents(GameControllerScript& race) {
     GameObject* car = rival("Opponent " + std::to_string(i + 1), paints[i]);
     car->transform()->setParent(group->transform(), false);
     car->transform()->setLocalPositionAndRotation({-grid[i].x, grid[i].y, -grid[i].z}, Quaternion::euler(0, 180, 0));
+    car->addComponent<CarRescue>();
     race.EnmeyCars.push_back(car);
   }
   race.enemy_AI = group;
@@ -340,7 +348,7 @@ void build(bool duel, RaceMap source) {
     tracks = duel ? duelTestTracks() : rallyTestTracks();
     buildTestMap(tracks, duel ? 1500 : 520);
   }
-  trackRoots(*race, tracks, mode && mode->timeBonus);
+  trackRoots(*race, tracks, mode && mode->timeBonus, mode && mode->eliminationZone);
   playerCars(*race);
   opponents(*race);
   std::vector<Ref<GameObject>> trafficCars;

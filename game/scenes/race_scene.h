@@ -14,7 +14,10 @@
 // - the traffic cars drive along their lane at a steady speed (TrafficDriver); each brings in the
 //   next car of the duel map's chain (trafficReset) when it falls too far from the player;
 // - on every track the wrong-way check passes a waypoint within 12 m (the route points stand 3.5 m
-//   apart; the highway 20 m), and an elimination zone removes the sixth car entry.
+//   apart; the highway 20 m);
+// - in the elimination, a zone across the road at each track's first time-bonus gate removes the
+//   last of the six cars through it: every collider entering counts, so its `DeleteCar` is the
+//   entries of all six (five opponents of one collider each, the player's car of two).
 #pragma once
 
 namespace engine {
@@ -33,7 +36,7 @@ void registerRaceScenes(engine::SceneManager& scenes, RaceMap map = RaceMap::Wor
 // Scene data per scene: the wrong-way check's pass radius and the elimination zones' car number.
 inline constexpr int kRaceWaypointPassRadius = 12;
 inline constexpr int kDuelWaypointPassRadius = 20;
-inline constexpr int kEliminationDeleteCar = 6;  // the last of the six cars through a zone is out
+inline constexpr int kEliminationDeleteCar = 7;  // the last of the six cars through a zone is out
 inline constexpr int kRaceTotalCheckPoints = 5;
 inline constexpr int kRaceOpponents = 5;
 
