@@ -53,8 +53,10 @@ std::optional<std::size_t> rescuePoint(const std::vector<RouteMark>& route, std:
 
 }  // namespace rules
 
+// The map is built with the scene, before any car wakes.
+void CarRescue::start() { ground_ = engine::findObjectOfType<engine::TerrainCollider>(); }
+
 void CarRescue::update() {
-  if (!ground_) ground_ = engine::findObjectOfType<engine::TerrainCollider>();
   if (!ground_) return;  // a map without a terrain has nothing to fall through
   const engine::Vector3 at = transform()->position();
   float height = 0;

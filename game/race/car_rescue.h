@@ -55,6 +55,7 @@ public:
   bool Rescue();
 
 protected:
+  void start() override;
   void update() override;
 
 private:
