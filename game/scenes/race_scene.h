@@ -9,15 +9,17 @@
 //   in the duel only, where a bonus is how the race is decided; in the classic race a bonus would
 //   end it 10 s later, in the checkpoint race it would stretch its clock;
 // - totalCheckPoints is 5 (four checkpoints, the result screen counts against 4);
-// - each opponent and traffic car keeps one collider (its body box), so that an opponent over the
-//   finish counts once; every collider's object is tagged "Enemy";
+// - the player's entry is the selected car's model; the opponents drive the five models nearest it
+//   in price; the traffic is the traffic set (car_models.h);
+// - each opponent and traffic car keeps one collider (its body's hull, a traffic car's box), so
+//   that an opponent over the finish counts once; every collider's object is tagged "Enemy";
 // - the traffic cars drive along their lane at a steady speed (TrafficDriver); each brings in the
 //   next car of the duel map's chain (trafficReset) when it falls too far from the player;
 // - on every track the wrong-way check passes a waypoint within 12 m (the route points stand 3.5 m
 //   apart; the highway 20 m);
 // - in the elimination, a zone across the road at each track's first time-bonus gate removes the
-//   last of the six cars through it: every collider entering counts, so its `DeleteCar` is the
-//   entries of all six (five opponents of one collider each, the player's car of two).
+//   last of the six cars through it: every collider entering counts, and each car has one (its
+//   body's hull), so its `DeleteCar` is 6.
 #pragma once
 
 namespace engine {
@@ -36,7 +38,7 @@ void registerRaceScenes(engine::SceneManager& scenes, RaceMap map = RaceMap::Wor
 // Scene data per scene: the wrong-way check's pass radius and the elimination zones' car number.
 inline constexpr int kRaceWaypointPassRadius = 12;
 inline constexpr int kDuelWaypointPassRadius = 20;
-inline constexpr int kEliminationDeleteCar = 7;  // the last of the six cars through a zone is out
+inline constexpr int kEliminationDeleteCar = 6;  // the last of the six cars through a zone is out
 inline constexpr int kRaceTotalCheckPoints = 5;
 inline constexpr int kRaceOpponents = 5;
 

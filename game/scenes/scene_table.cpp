@@ -10,6 +10,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/scenes/race_scene.h"
 #include "game/scenes/showcase.h"
+#include "game/scenes/showroom.h"
 #include "game/scenes/testyard.h"
 #include "game/scenes/worldview.h"
 
@@ -51,6 +52,7 @@ void registerGameScenes(SceneManager& scenes) {
   registerRaceScenes(scenes);
   registerShowcaseScene(scenes);
   registerTestyardScene(scenes);
+  registerShowroomScene(scenes);
   registerWorldViewScenes(scenes);
 }
 

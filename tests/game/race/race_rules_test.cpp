@@ -357,10 +357,11 @@ TEST(RaceOutcome, TheLastCarThroughTheEliminationZoneIsOutAndThePlayerOutLoses) 
   ASSERT_NE(zoneObject, nullptr);
   auto* zone = zoneObject->getComponent<EleminationScript>();
   // Every collider entering counts: DeleteCar is the entries of all six cars.
-  std::size_t entries = r.race->Car->getComponents<engine::BoxCollider>().size();
-  for (const auto& opponent : r.race->EnmeyCars) entries += opponent->getComponents<engine::BoxCollider>().size();
+  const auto colliders = [](const engine::GameObject& car) { return car.getComponents<engine::Collider>().size(); };
+  std::size_t entries = colliders(*r.race->Car);
+  for (const auto& opponent : r.race->EnmeyCars) entries += colliders(*opponent);
   EXPECT_EQ(std::size_t(zone->DeleteCar), entries);
-  zone->cars = zone->DeleteCar - int(r.race->Car->getComponents<engine::BoxCollider>().size());  // the opponents are through
+  zone->cars = zone->DeleteCar - int(colliders(*r.race->Car));  // the opponents are through
   engine::placeAtRest(*r.race->Car, zoneObject->transform()->position() + engine::Vector3{0, 1, 0},
                       zoneObject->transform()->rotation());
   r.frames(3);
