@@ -121,7 +121,7 @@ TEST_F(RaceTest, EliminationRunsToItsVerdictWhenTheClockRunsOut) {
   EXPECT_EQ(out["prefs"]["coins"], placePayout(place));
 }
 
-TEST_F(RaceTest, CarsOffTheMapAreBackOnTheRouteUprightAndStillWithinTwoSeconds) {
+TEST_F(RaceTest, CarsOffTheMapAreBackOnTheirRouteUprightWithinTwoSeconds) {
   const game::TrackData track = game::generateRallyMap().tracks[0];
   const engine::Vector3 deep = track.route[30].position;
   json script = raceStart(1);
@@ -135,10 +135,11 @@ TEST_F(RaceTest, CarsOffTheMapAreBackOnTheRouteUprightAndStillWithinTwoSeconds) 
     const json& pose = out["poses"][who];
     ASSERT_TRUE(pose.is_object());
     const engine::Vector3 at{pose["position"][0], pose["position"][1], pose["position"][2]};
+    // The opponents drive on once put back: on the road of the route, not at a point of it.
     float nearest = 1e9f, height = 0;
-    for (const game::RoutePoint& p : track.route)
-      if (const float d = std::hypot(p.position.x - at.x, p.position.z - at.z); d < nearest) nearest = d, height = at.y - p.position.y;
-    EXPECT_LT(nearest, 2.0f) << "on the route";
+    for (const engine::Vector3& p : track.centreLine)
+      if (const float d = std::hypot(p.x - at.x, p.z - at.z); d < nearest) nearest = d, height = at.y - p.y;
+    EXPECT_LT(nearest, track.roadHalfWidth) << "on the route's road";
     EXPECT_GT(height, -0.5f) << "on the road, not under it";
     EXPECT_LT(height, 1.5f) << "come down onto the road";
     EXPECT_GT(float(pose["up"][1]), 0.95f) << "upright";
