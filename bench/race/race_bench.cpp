@@ -48,7 +48,7 @@ using Clock = std::chrono::steady_clock;
 const std::set<std::string, std::less<>> kRules = {
     "GameControllerScript", "LevelSuccessScript", "PlayerPostionScript", "ButtonsScript", "levelcompletepositionss",
     "loadingamplayyyy", "HitMiss", "wrongPath", "stop_point", "EleminationScript", "carPositionScript",
-    "threetwooneee", "trafficReset", "TimeBonusGate", "CountdownDisplay", "Speedometer", "TrafficDriver"};
+    "threetwooneee", "trafficReset", "TimeBonusGate", "CountdownDisplay", "Speedometer", "TrafficDriver", "CarRescue"};
 const std::set<std::string, std::less<>> kDrivers = {"AICarController"};
 const std::set<std::string, std::less<>> kCars = {"CarController", "CarWheel"};
 

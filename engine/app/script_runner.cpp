@@ -361,11 +361,7 @@ struct ScriptRunner::Impl {
     if (!ValueTraits<Vector3>::fromValue(toValue(arg[2]), euler)) fail("the rotation must be [ex, ey, ez], degrees");
     GameObject* o = resolveScriptPath(path);
     if (!o) fail("no object at '" + path + "'");
-    o->transform()->setPositionAndRotation(position, Quaternion::euler(euler));
-    if (auto* body = o->getComponent<Rigidbody>()) {
-      body->setVelocity({});
-      body->setAngularVelocity({});
-    }
+    placeAtRest(*o, position, Quaternion::euler(euler));
   }
 
   void runStep(const json& step) {

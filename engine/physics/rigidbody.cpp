@@ -209,4 +209,12 @@ void Rigidbody::wakeUp() {
 
 bool Rigidbody::isSleeping() const { return state_ && state_->body->getActivationState() == ISLAND_SLEEPING; }
 
+void placeAtRest(GameObject& object, Vector3 position, Quaternion rotation) {
+  object.transform()->setPositionAndRotation(position, rotation);
+  if (auto* body = object.getComponent<Rigidbody>()) {
+    body->setVelocity({});
+    body->setAngularVelocity({});
+  }
+}
+
 }  // namespace engine

@@ -129,4 +129,8 @@ private:
   detail::BodyState* state_ = nullptr;  // owned by the world while registered
 };
 
+// Puts an object at a world pose with its body (if it has one) still: no velocity, no spin. The
+// automation's "place", the test yard's reset key and the cars' rescue all put a car back this way.
+void placeAtRest(GameObject& object, Vector3 position, Quaternion rotation);
+
 }  // namespace engine

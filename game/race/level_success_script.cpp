@@ -27,6 +27,13 @@ namespace {
 void show(const engine::Ref<engine::GameObject>& go) {
   if (go) go->setActive(true);
 }
+
+void unlockNext() {
+  const RaceMode* mode = currentRaceMode();
+  if (!mode) return;
+  const IntKey key = mode->unlockKey();
+  key.set(rules::unlockedAfterWin(key.get(0), ButtonsScript::Levels));
+}
 }  // namespace
 
 void LevelSuccessScript::start() {
@@ -38,11 +45,17 @@ void LevelSuccessScript::start() {
   IsgameOver = false;
   start_varible = false;
   if (const RaceMode* mode = currentRaceMode(); mode && mode->end != RaceEnd::Finish) myPlayerCar = engine::findWithTag("Player");
+  hadPlayerCar_ = bool(myPlayerCar);
 }
 
 void LevelSuccessScript::update() {
   const RaceMode* mode = currentRaceMode();
-  if (mode && mode->end == RaceEnd::ClockLead && GameControllerScript::timeLeft <= 0) raiseElimination(myPlayerCar.get());
+  if (!mode || mode->end != RaceEnd::ClockLead) return;
+  // An elimination zone that removed the player's car took the standings with it: the race is
+  // lost there and then, or it would wait for a verdict nobody is left to take.
+  constexpr int kOutOfTheRace = 99;
+  if (hadPlayerCar_ && !myPlayerCar) takeEliminationVerdict(kOutOfTheRace, this, nullptr);
+  else if (GameControllerScript::timeLeft <= 0) raiseElimination(myPlayerCar.get());
 }
 
 void LevelSuccessScript::onTriggerEnter(engine::Collider& other) {
@@ -82,22 +95,25 @@ void LevelSuccessScript::CheckPointLevelComplete() {
   IsgameOver = true;
 }
 
-bool LevelSuccessScript::EliminationVerdict(int place) {
-  if (place < 1 || decided()) return false;
-  if (place > 1) {
-    game_failed = true;
-    if (myPlayerCar)
-      if (auto* car = myPlayerCar->getComponent<CarController>()) car->setEnabled(false);
-    ShowLevelCompleteDialogElemination();
-    show(levelfailhead);
+bool takeEliminationVerdict(int place, LevelSuccessScript* outcome, engine::GameObject* playerCar) {
+  if (place < 1 || LevelSuccessScript::decided()) return false;
+  const bool won = place == 1;
+  if (won) {
+    LevelSuccessScript::game_succed = true;
+    unlockNext();
   } else {
-    game_succed = true;
-    unlock();
-    ShowLevelCompleteDialogElemination();
-    show(levelclearHead);
+    LevelSuccessScript::game_failed = true;
+    if (playerCar)
+      if (auto* car = playerCar->getComponent<CarController>()) car->setEnabled(false);
+  }
+  if (outcome) {
+    outcome->ShowLevelCompleteDialogElemination();
+    show(won ? outcome->levelclearHead : outcome->levelfailhead);
   }
   return true;
 }
+
+bool LevelSuccessScript::EliminationVerdict(int place) { return takeEliminationVerdict(place, this, myPlayerCar.get()); }
 
 void LevelSuccessScript::ShowLevelCompleteDialogElemination() { invoke("ShowSuccessPanel", 1); }
 
@@ -137,18 +153,11 @@ void LevelSuccessScript::decide(bool won) {
   if (won) {
     game_succed = true;
     show(levelclearHead);
-    unlock();
+    unlockNext();
   } else {
     game_failed = true;
     show(levelfailhead);
   }
-}
-
-void LevelSuccessScript::unlock() {
-  const RaceMode* mode = currentRaceMode();
-  if (!mode) return;
-  const IntKey key = mode->unlockKey();
-  key.set(rules::unlockedAfterWin(key.get(0), ButtonsScript::Levels));
 }
 
 VELKARO_REGISTER(LevelSuccessScript) {

@@ -48,10 +48,7 @@ public:
   void onlevelfailadsqev();
   void ontimescalezeroqev();
 
-  // The outcome side of the elimination verdict, taken by the standings' frame step for the place
-  // `place`: lost above 1 (the player's car stops driving), won at 1 (the next track unlocks); the
-  // result sequence follows. False when no verdict was taken (another place, or already decided);
-  // the standings then leave their own state as it is.
+  // The elimination verdict for `place` on this outcome's player car (takeEliminationVerdict).
   bool EliminationVerdict(int place);
 
   static bool decided() { return game_succed || game_failed; }
@@ -63,7 +60,13 @@ protected:
 
 private:
   void decide(bool won);  // the heading, the flag and, on a win, the unlock
-  void unlock();
+  bool hadPlayerCar_ = false;  // myPlayerCar was found at the start (an elimination zone may remove it)
 };
+
+// The elimination verdict for the player's place, the one rule of the standings' frame step and
+// of the outcome: lost above 1 (the player's car stops driving), won at 1 (the next track
+// unlocks); the result sequence of `outcome` (when there is one) follows. False when no verdict
+// was taken (no place yet, or the race already decided).
+bool takeEliminationVerdict(int place, LevelSuccessScript* outcome, engine::GameObject* playerCar);
 
 }  // namespace game

@@ -14,12 +14,10 @@
 #include "engine/physics/collider.h"
 #include "engine/platform/log.h"
 #include "engine/ui/graphic.h"
-#include "game/menus/buttons_script.h"
 #include "game/race/game_controller_script.h"
 #include "game/race/level_success_script.h"
 #include "game/race/track_triggers.h"
 #include "game/race/vehicle/ai_car_controller.h"
-#include "game/race/vehicle/car_controller.h"
 #include "game/state/saved_state.h"
 
 namespace game {
@@ -117,33 +115,14 @@ void PlayerPostionScript::rank() {
 
 void PlayerPostionScript::eliminationVerdict() {
   // Once the race is decided a later verdict changes nothing (a time bonus left live after the
-  // finish would otherwise turn a lost race into a won one).
-  if (decided()) {
-    Elemination = false;
-    return;
-  }
-  if (PlayerPostion > 1) {
-    LevelSuccessScript::game_failed = true;
-    if (auto* car = getComponent<CarController>()) car->setEnabled(false);
-    if (levelSuccess) {
-      levelSuccess->ShowLevelCompleteDialogElemination();
-      activate(levelSuccess->levelfailhead);
-    }
-    Elemination = false;
-  } else if (PlayerPostion == 1) {
-    LevelSuccessScript::game_succed = true;
-    const IntKey unlocked = saved::unlock(GameControllerScript::whichlevel);
-    unlocked.set(std::max(unlocked.get(0), ButtonsScript::Levels + 1));
-    if (levelSuccess) {
-      levelSuccess->ShowLevelCompleteDialogElemination();
-      activate(levelSuccess->levelclearHead);
-    }
-    Elemination = false;
-    for (const auto& driver : AICar)
-      if (driver) driver->gameObject()->setActive(false);
-    AICar.clear();
-    for (AICarController* driver : engine::findObjectsOfType<AICarController>()) AICar.push_back(driver);
-  }
+  // finish would otherwise turn a lost race into a won one); before the first ranking it waits.
+  const bool taken = takeEliminationVerdict(PlayerPostion, levelSuccess.get(), gameObject());
+  if (taken || decided()) Elemination = false;
+  if (!taken || !LevelSuccessScript::game_succed) return;
+  for (const auto& driver : AICar)
+    if (driver) driver->gameObject()->setActive(false);
+  AICar.clear();
+  for (AICarController* driver : engine::findObjectsOfType<AICarController>()) AICar.push_back(driver);
 }
 
 void PlayerPostionScript::classicPayout() {

@@ -10,14 +10,16 @@ namespace {
 
 // Scenes 2 and 3 of the scene table. The classic race and the elimination end with the end table
 // and the place readout; the clock races carry the time-bonus gates only where a bonus decides the
-// race (elimination and duel): in the classic race a bonus would end it 10 s later.
+// race (elimination and duel): in the classic race a bonus would end it 10 s later. Only the
+// elimination removes a car on the way, the last one through its zone.
 constexpr std::array<RaceMode, 4> kModes{{
     {.number = 1, .name = "classic", .scene = 2, .timeLimit = 0, .end = RaceEnd::Finish,
      .payout = Payout::StandingsPlace, .opponents = Opponents::Detached, .standings = StandingsStart::AtStart,
      .hasFinish = true, .scattersCheckpoints = false, .timeBonus = false, .endTable = true, .placeReadout = true},
     {.number = 2, .name = "elimination", .scene = 2, .timeLimit = 40, .end = RaceEnd::ClockLead,
      .payout = Payout::ResultPlace, .opponents = Opponents::Detached, .standings = StandingsStart::AtStart,
-     .hasFinish = false, .scattersCheckpoints = false, .timeBonus = true, .endTable = true, .placeReadout = true},
+     .hasFinish = false, .scattersCheckpoints = false, .timeBonus = true, .eliminationZone = true, .endTable = true,
+     .placeReadout = true},
     {.number = 3, .name = "checkpoint", .scene = 2, .timeLimit = 150, .end = RaceEnd::CheckpointsClock,
      .payout = Payout::TimeLeft, .opponents = Opponents::Removed, .standings = StandingsStart::Never,
      .hasFinish = true, .scattersCheckpoints = true, .timeBonus = false, .endTable = false, .placeReadout = false},

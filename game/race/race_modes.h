@@ -47,6 +47,7 @@ struct RaceMode {
   bool hasFinish = true;          // the setup moves the finish marker into place
   bool scattersCheckpoints = false;
   bool timeBonus = false;         // the scene's time-bonus gates are live
+  bool eliminationZone = false;   // the last car through the zone at the first time-bonus gate is out
   bool endTable = false;          // the result panel reveals the end table
   bool placeReadout = false;      // the place readout shows 10 s in
 

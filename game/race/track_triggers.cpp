@@ -8,8 +8,10 @@
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "game/race/player_postion_script.h"
+#include "game/world/car_model.h"
 
 namespace game {
 
@@ -23,7 +25,13 @@ std::optional<int> zoneNumber(std::string_view name) {
 
 // Near misses ------------------------------------------------------------------------------
 
-void HitMiss::awake() { nearcheckFlag = false; }
+void HitMiss::awake() {
+  nearcheckFlag = false;
+  gameObject()->setLayer(kNearMissLayer);
+  for (int layer = 0; layer < 32; ++layer)
+    if (layer != kVehicleLayer && !engine::Physics::getIgnoreLayerCollision(kNearMissLayer, layer))
+      engine::Physics::ignoreLayerCollision(kNearMissLayer, layer);
+}
 
 void HitMiss::onTriggerEnter(engine::Collider& other) {
   if (!other.gameObject()->compareTag("Enemy")) return;

@@ -8,12 +8,14 @@
 // What a race scene gives them:
 // - HitMiss: trigger zones beside the player's car (children of it, so they ride along and go
 //   with it), named "nearmiss" or "farmiss"; every collider object of an opponent or a traffic
-//   car is tagged "Enemy", since the zone reads the collider's own object.
+//   car is tagged "Enemy", since the zone reads the collider's own object. A zone moves itself to
+//   kNearMissLayer, which meets the cars' layer only: riding on the car, it would otherwise enter
+//   the finish, the elimination zones, the standings triggers and the pick-ups as the car does
+//   (and the car's own components hear what its zones touch).
 // - stop_point: on a car's top-level object with a Rigidbody; zones tagged "stop".
 // - EleminationScript: a trigger zone across the track with `DeleteCar` set; cars are top-level
-//   objects tagged "Player" or "Enemy". Every collider counts, the triggers a car carries too (the
-//   player's near-miss zones): keep those on a layer that ignores the zone's layer, or count them
-//   in `DeleteCar`. It can remove the player's car: whatever holds the car holds it as a Ref and
+//   objects tagged "Player" or "Enemy". Every collider counts, the triggers a car carries too,
+//   except the near-miss zones, which keep to their own layer. It can remove the player's car: whatever holds the car holds it as a Ref and
 //   goes on when it reads null.
 // - carPositionScript: on a car; zones tagged "car Position" named by a whole number.
 #pragma once
@@ -28,6 +30,9 @@ namespace game {
 
 // A zone or trigger named by a whole decimal number ("40", "-3"), or nothing for any other name.
 std::optional<int> zoneNumber(std::string_view name);
+
+// The near-miss zones' layer: it meets the cars' layer (kVehicleLayer) and no other.
+inline constexpr int kNearMissLayer = 10;  // clear of the maps' ground layer (9)
 
 class HitMiss : public engine::Behaviour {
   VELKARO_COMPONENT(HitMiss)

@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/queries.h"
 #include "engine/core/registry.h"
+#include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/ui/graphic.h"
 #include "game/race/vehicle/ai_car_controller.h"
@@ -49,7 +50,11 @@ void wrongPath::wrongwayCheck() {
 
 void wrongPath::update() {
   // The track's route is active from the race's first frame on; at creation it may not have been.
-  if (!waypointsContainer) waypointsContainer = engine::findObjectOfType<AIWaypointsContainer>();
+  // Without one the scene is searched once a second, not every frame (a search costs tens of µs).
+  if (!waypointsContainer && engine::Time::unscaledTime() >= nextSearch_) {
+    waypointsContainer = engine::findObjectOfType<AIWaypointsContainer>();
+    nextSearch_ = engine::Time::unscaledTime() + 1;
+  }
   engine::Transform* target = currentTarget();
   if (!target) {
     // Past the last waypoint the index is not moved on: there is nothing left to head for.

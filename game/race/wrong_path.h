@@ -50,6 +50,7 @@ private:
   engine::Transform* currentTarget() const;
   void advance();
   void show(bool wrong);
+  float nextSearch_ = 0;  // unscaled time of the next search for a route
 };
 
 }  // namespace game

@@ -32,6 +32,7 @@
 #include "game/menus/menu_navigator.h"
 #include "game/menus/mobile_buttons.h"
 #include "game/menus/race_keys.h"
+#include "game/race/car_rescue.h"
 #include "game/race/chase_camera.h"
 #include "game/race/game_controller_script.h"
 #include "game/race/level_success_script.h"
@@ -156,7 +157,7 @@ void driverRoute(Transform& root, GameObject& route, const TrackPlan& t) {
 // Track roots under the controller: the pose, child 0 the route (the standings' triggers, tagged
 // "checkPoint" and named by their numbers), the nitro pick-ups, the time-bonus gates where the
 // mode decides by a bonus.
-void trackRoots(GameControllerScript& race, const std::vector<TrackPlan>& tracks, bool bonusGates) {
+void trackRoots(GameControllerScript& race, const std::vector<TrackPlan>& tracks, bool bonusGates, bool eliminationZone) {
   auto gate = Material::unlit(Color::from255(255, 140, 40));
   auto nitro = Material::unlit(Color::from255(80, 190, 255));
   for (std::size_t k = 0; k < tracks.size(); ++k) {
@@ -182,6 +183,11 @@ void trackRoots(GameControllerScript& race, const std::vector<TrackPlan>& tracks
       bonus->addComponent<TimeBonusGate>()->onPlayerEnter.add(&race, "GameControllerScript.add_time");
       look(bonus, Primitives::cube({40, 0.4f, 0.4f}), gate, {0, 6, 0});
     }
+    if (eliminationZone && !t.bonusGates.empty()) {
+      GameObject* zone = trigger("Elimination", root->transform(), {40, 8, 2}, {0, 3, 0});
+      zone->transform()->setPositionAndRotation(t.bonusGates.front().position, t.bonusGates.front().rotation);
+      zone->addComponent<EleminationScript>()->DeleteCar = kEliminationDeleteCar;
+    }
   }
   for (int k = 0; k < race.transform()->childCount(); ++k) race.transform()->getChild(k)->gameObject()->setActive(false);
 }
@@ -194,6 +200,7 @@ void playerCars(GameControllerScript& race, CarKit& kit, int passRadius) {
     o.active = false;
     o.attachRaceParts = [passRadius](RaceCar& car) {
       car.root->addComponent<PlayerPostionScript>()->setEnabled(false);
+      car.root->addComponent<CarRescue>();
       car.root->addComponent<wrongPath>()->nextWaypointPassRadius = passRadius;
       // The near-miss zones beside the car: close along its sides, and a wider one that only logs.
       trigger("nearmiss", car.root->transform(), {7, 2, 6}, {0, 0.8f, 0})->addComponent<HitMiss>();
@@ -221,6 +228,7 @@ void opponents(GameControllerScript& race, CarKit& kit) {
     addDriver(*car);
     // A computer-driven car: the on-screen controls drive the player's car only.
     if (auto* controller = car->getComponent<CarController>()) controller->AIController = true;
+    car->addComponent<CarRescue>();
     race.EnmeyCars.push_back(car);
   }
   race.enemy_AI = group;
@@ -412,7 +420,7 @@ void build(bool duel, RaceMap source) {
     tracks = duel ? duelTestTracks() : rallyTestTracks();
     buildTestMap(tracks, duel ? 1500 : 520);
   }
-  trackRoots(*race, tracks, mode && mode->timeBonus);
+  trackRoots(*race, tracks, mode && mode->timeBonus, mode && mode->eliminationZone);
   CarKit kit;
   playerCars(*race, kit, duel ? kDuelWaypointPassRadius : kRaceWaypointPassRadius);
   opponents(*race, kit);

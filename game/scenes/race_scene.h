@@ -18,7 +18,10 @@
 // - the traffic cars drive along their lane at a steady speed (TrafficDriver); each brings in the
 //   next car of the duel map's chain (trafficReset) when it falls too far from the player;
 // - on every track the wrong-way check passes a waypoint within 12 m (the route points stand 3.5 m
-//   apart; the highway 20 m), and an elimination zone removes the sixth car entry.
+//   apart; the highway 20 m);
+// - in the elimination, a zone across the road at each track's first time-bonus gate removes the
+//   last of the six cars through it: every collider entering counts, and each car has one (its
+//   body's hull), so its `DeleteCar` is 6;
 // - every opponent is driven by a computer driver (addDriver) on its track's route, which runs on
 //   to a point 40 m past the finish so that a driver at the last point drives over the line; the
 //   drivers pass a route point within 30 m (the points stand 25 m apart: a tighter radius leaves

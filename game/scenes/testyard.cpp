@@ -51,11 +51,7 @@ void putBackOnTheRunway(CarController& car) {
   const Vector3 forward = t->forward();
   const float yaw = std::fabs(forward.x) + std::fabs(forward.z) > 1e-4f ? std::atan2(forward.x, forward.z) * Mathf::kRad2Deg : 0;
   const float z = Mathf::clamp(t->position().z, L::runwayStart + 10, L::runwayEnd - 10);
-  t->setPositionAndRotation({kStart.x, kStart.y, z}, Quaternion::euler(0, yaw, 0));
-  if (Rigidbody* body = car.rigid()) {
-    body->setVelocity({});
-    body->setAngularVelocity({});
-  }
+  placeAtRest(*car.gameObject(), {kStart.x, kStart.y, z}, Quaternion::euler(0, yaw, 0));
 }
 
 // The yard's keys (C changes the camera view, R puts the car back on the runway) and, while the

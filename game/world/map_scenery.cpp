@@ -153,9 +153,12 @@ void gate(Writer& w, const WorldPose& pose, float heading, float halfWidth, floa
   const Quaternion q = Quaternion::euler(0, heading, 0);
   const Vector3 right = q * Vector3::right();
   const Vector3 base{pose.position.x, ground, pose.position.z};
-  const float span = halfWidth + 1.4f;
+  // The posts stand well out on the verges: a car waits on the start line, and posts nearer the
+  // road stand just beside the chase camera, cut by the screen's edges like two red bars. They
+  // reach below the road, since the ground out there may fall away.
+  const float span = halfWidth + 3;
   const Color red{0.8f, 0.12f, 0.1f, 1};
-  for (float side : {-1.0f, 1.0f}) w.box(base + right * (side * span) + Vector3{0, 3, 0}, {0.35f, 3.2f, 0.35f}, q, red, true);
+  for (float side : {-1.0f, 1.0f}) w.box(base + right * (side * span) + Vector3{0, 1.5f, 0}, {0.35f, 4.7f, 0.35f}, q, red, true);
   const int squares = 16;
   const float width = 2 * span / float(squares);
   for (int row = 0; row < 2; ++row)

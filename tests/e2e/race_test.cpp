@@ -1,7 +1,10 @@
 // Whole races played headless through automation scripts: the classic race lost and won at the
 // finish, the elimination run to its verdict and a checkpoint race over four checkpoints, each
-// checked by the coins, the unlock keys and the result panel's texts.
+// checked by the coins, the unlock keys and the result panel's texts; and cars a glitch takes off
+// the map put back on their route.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "game/race/race_rules.h"
 #include "game/scenes/race_scene.h"
@@ -116,6 +119,31 @@ TEST_F(RaceTest, EliminationRunsToItsVerdictWhenTheClockRunsOut) {
   EXPECT_EQ(out["active"][std::string(kPanel) + "/Lost"], place > 1);
   EXPECT_EQ(out["prefs"]["2Unlock"], place == 1 ? json(1) : json(nullptr));
   EXPECT_EQ(out["prefs"]["coins"], placePayout(place));
+}
+
+TEST_F(RaceTest, CarsOffTheMapAreBackOnTheirRouteUprightWithinTwoSeconds) {
+  const game::TrackData track = game::generateRallyMap().tracks[0];
+  const engine::Vector3 deep = track.route[30].position;
+  json script = raceStart(1);
+  script.push_back(place("Player", {5000, 40, -3000}));                       // beyond the map's edge
+  script.push_back(place("Opponent 1", {deep.x, deep.y - 20, deep.z}));  // under the ground
+  script.push_back({{"run", 2}});
+  script.push_back({{"print", {{"poses", {"Player", "Opponent 1"}}}}});
+  const json out = play(script);
+  for (const char* who : {"Player", "Opponent 1"}) {
+    SCOPED_TRACE(who);
+    const json& pose = out["poses"][who];
+    ASSERT_TRUE(pose.is_object());
+    const engine::Vector3 at{pose["position"][0], pose["position"][1], pose["position"][2]};
+    // The opponents drive on once put back: on the road of the route, not at a point of it.
+    float nearest = 1e9f, height = 0;
+    for (const engine::Vector3& p : track.centreLine)
+      if (const float d = std::hypot(p.x - at.x, p.z - at.z); d < nearest) nearest = d, height = at.y - p.y;
+    EXPECT_LT(nearest, track.roadHalfWidth) << "on the route's road";
+    EXPECT_GT(height, -0.5f) << "on the road, not under it";
+    EXPECT_LT(height, 1.5f) << "come down onto the road";
+    EXPECT_GT(float(pose["up"][1]), 0.95f) << "upright";
+  }
 }
 
 }  // namespace

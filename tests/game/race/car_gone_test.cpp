@@ -61,7 +61,7 @@ TEST(PlayersCarGone, TheStandingsTheWrongWayCheckTheTrafficAndTheWavesGoOn) {
   player->transform()->setPosition({0, 0, -100});
   w.frames(5);
   ASSERT_FALSE(car) << "the zone removed the player's car";
-  EXPECT_EQ(zone->cars, 2) << "its body and its near-miss zone each count";
+  EXPECT_EQ(zone->cars, 1) << "its body; its near-miss zone keeps to cars";
   EXPECT_FALSE(PlayerPostionScript::posinstance) << "the standings went with the car";
   EXPECT_EQ(message->text, "") << "the message went with it";
   w.step(25);

@@ -7,6 +7,8 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/time.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
@@ -16,6 +18,7 @@
 #include "game/race/race_modes.h"
 #include "game/race/player_postion_script.h"
 #include "game/race/race_rules.h"
+#include "game/race/track_triggers.h"
 #include "tests/game/race/race_fixture.h"
 
 namespace game::testing {
@@ -341,6 +344,32 @@ TEST(RaceOutcome, EliminationFirstWinsThirdLosesAndStopsTheCar) {
     EXPECT_EQ(r.race->reward_6->text, "0 $");
     EXPECT_FALSE(r.outcome->EliminationVerdict(1)) << "decided: a later verdict changes nothing";
   }
+}
+
+TEST(RaceOutcome, TheLastCarThroughTheEliminationZoneIsOutAndThePlayerOutLoses) {
+  {
+    Race classic({1, 0});
+    EXPECT_EQ(classic.object("GameController/Track 0/Elimination"), nullptr) << "only the elimination removes cars";
+  }
+  Race r({2, 0});
+  r.frames(1);
+  engine::GameObject* zoneObject = r.object("GameController/Track 0/Elimination");
+  ASSERT_NE(zoneObject, nullptr);
+  auto* zone = zoneObject->getComponent<EleminationScript>();
+  // Every collider entering counts: DeleteCar is the entries of all six cars.
+  const auto colliders = [](const engine::GameObject& car) { return car.getComponents<engine::Collider>().size(); };
+  std::size_t entries = colliders(*r.race->Car);
+  for (const auto& opponent : r.race->EnmeyCars) entries += colliders(*opponent);
+  EXPECT_EQ(std::size_t(zone->DeleteCar), entries);
+  zone->cars = zone->DeleteCar - int(colliders(*r.race->Car));  // the opponents are through
+  engine::placeAtRest(*r.race->Car, zoneObject->transform()->position() + engine::Vector3{0, 1, 0},
+                      zoneObject->transform()->rotation());
+  r.frames(3);
+  EXPECT_FALSE(r.race->Car) << "the player's car was the last through";
+  EXPECT_TRUE(LevelSuccessScript::game_failed) << "no car, no lead: lost at once";
+  EXPECT_TRUE(r.outcome->levelfailhead->activeSelf());
+  r.step(1.1f);
+  EXPECT_TRUE(r.outcome->Panel->transform()->parent()->gameObject()->activeSelf()) << "the result panel";
 }
 
 TEST(RaceOutcome, TheDuelIgnoresTheFinish) {

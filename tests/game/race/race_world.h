@@ -12,22 +12,26 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/graphic.h"
 #include "game/race/vehicle/ai_car_controller.h"
+#include "game/world/car_model.h"
 #include "tests/game/race/yard_fixture.h"
 
 namespace game::testing {
 
 class RaceWorld : public Headless {
 public:
-  // A car: a top-level object with a body that does not fall, and a box collider on a child
-  // "Body" that carries the car's tag (as every collider object of an opponent does).
+  // A car: a top-level object on the cars' layer with a body that does not fall, and a box
+  // collider on a child "Body" that carries the car's tag (as every collider object of an
+  // opponent does).
   engine::GameObject* car(const std::string& name, const std::string& tag, engine::Vector3 position) {
     engine::GameObject* car = engine::GameObject::create(name);
     car->setTag(tag);
+    car->setLayer(kVehicleLayer);
     car->transform()->setPosition(position);
     auto* body = car->addComponent<engine::Rigidbody>();
     body->setUseGravity(false);
     engine::GameObject* shape = engine::GameObject::create("Body", car->transform());
     shape->setTag(tag);
+    shape->setLayer(kVehicleLayer);
     shape->addComponent<engine::BoxCollider>(engine::Vector3(1.8f, 1.2f, 4.2f));
     return car;
   }

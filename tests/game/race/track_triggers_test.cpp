@@ -57,6 +57,24 @@ TEST(NearMiss, TheLockOutStandsStillWhileTheGameIsPaused) {
   EXPECT_FALSE(zone->nearcheckFlag);
 }
 
+TEST(NearMiss, TheZonesACarCarriesMeetCarsOnlyNotTheTracksTriggers) {
+  RaceWorld w;
+  // An elimination zone counts every collider of a car it meets; the finish and the pick-ups read
+  // theirs the same way.
+  auto* elimination = w.zone("Elimination", "Untagged", {0, 0, 0}, nullptr, {20, 4, 2})->addComponent<EleminationScript>();
+  elimination->DeleteCar = 5;
+  engine::GameObject* player = w.car("Player Car", "Player", {0, 0, -20});
+  w.zone("nearmiss", "Untagged", {0, 0, -20}, player->transform(), {7, 2, 6})->addComponent<HitMiss>();
+  w.zone("farmiss", "Untagged", {0, 0, -20}, player->transform(), {14, 2, 10})->addComponent<HitMiss>();
+  w.frames(2);
+  player->transform()->setPosition({0, 0, 0});
+  w.frames(2);
+  EXPECT_EQ(elimination->cars, 1) << "the car's body, not the zones beside it";
+  w.car("Opponent", "Enemy", {3, 0, 0});
+  w.frames(2);
+  EXPECT_EQ(PlayerPostionScript::nearMissCount, 1) << "an opponent beside the car is still a near miss";
+}
+
 // A wrongPath on its own: the check works on the distance it is given.
 TEST(WrongWay, TheMessageShowsWhenTheDistanceRisesAboveTheSmallestOneReached) {
   RaceWorld w;
