@@ -133,14 +133,21 @@ private:
   Work work_;
 };
 
+// A controller's ten decal lists, in decal-table order.
+template <class C>
+auto decalListsOf(C& c) {
+  return std::array{&c.decalarray_04, &c.decalarray_06, &c.decalarray_12, &c.decalarray_18, &c.decalarray_40,
+                    &c.decalarray_60, &c.decalarray_23, &c.decalarray_49, &c.decalarray_29, &c.decalarray_54};
+}
+
 // The applier of a controller with the appearance members (CARS, r, g, b, MyCar, currentMat, the
 // ten decal lists, and on the race side Car_glass).
 template <class C>
 Applier applierOf(C& c, const Twin& twin, int car) {
   Models models{c.CARS};
   if constexpr (requires { c.Car_glass; }) models.glass = &c.Car_glass;
-  models.decalLists = {&c.decalarray_04, &c.decalarray_06, &c.decalarray_12, &c.decalarray_18, &c.decalarray_40,
-                       &c.decalarray_60, &c.decalarray_23, &c.decalarray_49, &c.decalarray_29, &c.decalarray_54};
+  const auto lists = decalListsOf(c);
+  for (std::size_t i = 0; i < lists.size(); ++i) models.decalLists[i] = lists[i];
   return Applier(twin, car, models, Work{c.r, c.g, c.b, c.MyCar, c.currentMat});
 }
 

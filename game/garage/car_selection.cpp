@@ -26,6 +26,8 @@ bool validCar(int car) { return car >= 0 && car < kCarCount; }
 
 }  // namespace
 
+int car_selection::carPrice(int car) { return validCar(car) ? kCarPrices[std::size_t(car)] : 0; }
+
 void car_selection::setActive(const engine::Ref<engine::GameObject>& object, bool active) {
   if (object) object->setActive(active);
 }

@@ -59,6 +59,8 @@ public:
   bool insufficientPanelActive = false;
   engine::Ref<engine::EventSystem> currentBtn;  // asked for the widget pressed last
 
+  static int carPrice(int car);  // in coins; 0 for car 0, which is always owned
+
   void next_car();
   void back_car();
   void RefreshStats();

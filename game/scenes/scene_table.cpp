@@ -8,6 +8,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "game/scenes/garage_scene.h"
 #include "game/scenes/showcase.h"
 #include "game/scenes/testyard.h"
 #include "game/scenes/worldview.h"
@@ -52,6 +53,7 @@ void registerGameScenes(SceneManager& scenes) {
   registerShowcaseScene(scenes);
   registerTestyardScene(scenes);
   registerWorldViewScenes(scenes);
+  registerGarageScene(scenes);
 }
 
 }  // namespace game

@@ -1,0 +1,178 @@
+#include "game/scenes/garage_scene.h"
+
+#include <array>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene_manager.h"
+#include "engine/render/camera.h"
+#include "engine/render/drawable.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
+#include "game/garage/appearance.h"
+#include "game/garage/car_selection.h"
+#include "game/scenes/garage_panels.h"
+
+namespace game {
+
+namespace {
+
+using namespace engine;
+
+const Color kAccent = Color::from255(255, 140, 40);
+
+GameObject* part(const std::string& name, GameObject* parent, std::shared_ptr<Mesh> mesh,
+                 std::shared_ptr<Material> material, Vector3 position, Vector3 euler = {}) {
+  GameObject* o = GameObject::create(name, parent->transform());
+  o->transform()->setLocalPositionAndRotation(position, Quaternion::euler(euler));
+  o->addComponent<MeshFilter>(std::move(mesh));
+  o->addComponent<MeshRenderer>(std::move(material));
+  return o;
+}
+
+// A dark studio: a glossy floor, the stand with a glowing edge, a curved backdrop with light strips.
+GameObject* studio(GameObject* room) {
+  part("Floor", room, Primitives::plane({80, 80}), Material::lit(Color::from255(20, 22, 27)), {0, 0, 0});
+  auto standTop = Material::lit(Color::from255(62, 66, 74));
+  standTop->setFloat("glossiness", 0.7f);
+  part("Glow", room, Primitives::cylinder(3.26f, 0.05f, 64), Material::unlit(kAccent), {0, 0.025f, 0});
+  GameObject* stand = part("Stand", room, Primitives::cylinder(3.1f, 0.16f, 64), standTop, {0, 0.08f, 0});
+  const auto wall = Material::unlit(Color::from255(26, 29, 36));
+  const auto strip = Material::unlit(Color::from255(210, 220, 235));
+  for (int i = -4; i <= 4; ++i) {
+    const float angle = float(i) * 16;
+    const Quaternion turn = Quaternion::euler(0, angle, 0);
+    const Vector3 at = turn * Vector3{0, 4, 15};
+    part("Backdrop " + std::to_string(i + 4), room, Primitives::cube({4.3f, 8, 0.2f}), wall, at, {0, angle, 0});
+    if (i % 2 == 0)
+      part("Light Strip " + std::to_string(i + 4), room, Primitives::cube({0.12f, 6, 0.05f}), strip,
+           turn * Vector3{0, 4, 14.85f}, {0, angle, 0});
+  }
+  GameObject* turntable = GameObject::create("Turntable", room->transform());
+  turntable->transform()->setLocalPosition({0, 0.16f, 0});
+  static_cast<void>(stand);
+  return turntable;
+}
+
+void eyes(GameObject* room) {
+  GameObject* sun = GameObject::create("Key Light", room->transform());
+  sun->transform()->setEulerAngles({48, -38, 0});
+  auto* light = sun->addComponent<Light>();
+  light->setColor(Color::from255(255, 244, 228));
+  light->setIntensity(1.15f);
+
+  GameObject* eye = GameObject::create("Garage Camera", room->transform());
+  eye->transform()->setPosition({4.9f, 2.35f, -6.6f});
+  eye->transform()->lookAt(Vector3{0.35f, 0.75f, 0});
+  auto* camera = eye->addComponent<Camera>();
+  camera->setFieldOfView(34);
+  camera->setClearFlags(CameraClearFlags::SolidColor);
+  camera->setBackgroundColor(Color::from255(14, 16, 20));
+  camera->setDepth(1);  // over the menu scene's own camera while the garage is open
+}
+
+car_selection::MaterialList* decalListOf(car_selection& c, std::string_view model) {
+  const auto lists = appearance::decalListsOf(c);
+  for (std::size_t row = 0; row < appearance::kDecals.size(); ++row)
+    if (appearance::kDecals[row].model == model) return lists[row];
+  return nullptr;
+}
+
+// Until the car models land: entries with the garage structure and plain shapes.
+GarageEntry standInCar(int car, Transform* stand) {
+  static const char* models[] = {"car_06", "Car_12", "car_40", "car_18", "car_60",
+                                 "car_23", "car_49", "car_29", "car_54", "car_04"};
+  GarageEntry e;
+  e.model = models[car];
+  GameObject* root = GameObject::create("Car " + std::to_string(car), stand);
+  root->setTag("Player");
+  GameObject* wheels = GameObject::create("Wheels", root->transform());
+  const Vector3 corners[] = {{-0.85f, 0.34f, 1.3f}, {0.85f, 0.34f, 1.3f}, {-0.85f, 0.34f, -1.3f}, {0.85f, 0.34f, -1.3f}};
+  for (int w = 0; w < 4; ++w) {
+    GameObject* wheel = GameObject::create("Wheel " + std::to_string(w), wheels->transform());
+    wheel->transform()->setLocalPosition(corners[w]);
+    for (int s = 0; s < 10; ++s)
+      part("Style " + std::to_string(s), wheel, Primitives::cylinder(0.34f, 0.24f, 24),
+           Material::lit(Color::from255(40 + 20 * s, 40 + 10 * s, 40)), {}, {0, 0, 90});
+  }
+  GameObject* model = GameObject::create(e.model, root->transform());
+  part("Body", model, Primitives::cube({1.8f, 0.7f, 4.2f}), Material::paint(Color::from255(180, 180, 180)),
+       {0, 0.75f, 0});
+  const int decalChild = car == 0 || car == 1 || car == 2 ? 1 : 3;
+  GameObject* glass = nullptr;
+  for (int i = 1; i <= 3; ++i) {
+    if (i == decalChild)
+      part("Decal", model, Primitives::cube({1.82f, 0.2f, 3}), Material::lit(Color::white()), {0, 0.8f, 0});
+    else if (!glass)
+      glass = part("Glass", model, Primitives::cube({1.5f, 0.45f, 2}), Material::glass(), {0, 1.3f, -0.2f});
+    else
+      GameObject::create("Spoilers", model->transform());
+  }
+  glass->setTag("glass");
+  GameObject* spoilers = model->transform()->find("Spoilers")->gameObject();
+  spoilers->setTag("spoiler");
+  for (int s = 0; s < 5; ++s)
+    part("Spoiler " + std::to_string(s), spoilers, Primitives::cube({1.6f, 0.08f, 0.3f + 0.1f * s}),
+         Material::lit(Color::from255(30, 30, 34)), {0, 1.2f + 0.1f * s, -2});
+  for (int k = 0; k < 6; ++k) e.decals.push_back(Material::lit(Color::from255(255, 255 - 40 * k, 255)));
+  e.entry = root;
+  e.figures = {"Car " + std::to_string(car + 1), car < 3 ? "FWD" : "AWD", 160 + 15.0f * float(car),
+               11 - 0.7f * float(car), float(car) / 9, float(car) / 9};
+  return e;
+}
+
+}  // namespace
+
+Garage buildGarage(Transform* canvas, const GarageOptions& options) {
+  Garage g;
+  g.room = GameObject::create("GarageRoom");
+  Transform* stand = studio(g.room)->transform();
+  eyes(g.room);
+
+  auto* c = g.room->addComponent<car_selection>();
+  g.controller = c;
+  const GarageCarMaker& make = options.cars ? options.cars : GarageCarMaker(standInCar);
+  std::array<CarFigures, 10> figures;
+  for (int car = 0; car < 10; ++car) {
+    GarageEntry e = make(car, stand);
+    e.entry->setActive(false);
+    c->CARS.push_back(e.entry);
+    if (car_selection::MaterialList* list = decalListOf(*c, e.model)) *list = std::move(e.decals);
+    figures[std::size_t(car)] = std::move(e.figures);
+  }
+  const GaragePanels panels = buildGaragePanels(canvas, *c, figures);
+  g.panels = panels.root;
+  g.back = panels.back;
+  g.race = panels.race;
+  g.room->setActive(options.open);
+  g.panels->setActive(options.open);
+  return g;
+}
+
+namespace {
+
+void buildGarageScene() {
+  if (Renderer* renderer = Renderer::active()) {
+    RenderSettings& look = renderer->settings();
+    look.ambientLight = Color::from255(96, 104, 120);
+    look.fog = false;
+  }
+  GameObject::create("EventSystem")->addComponent<EventSystem>();
+  GameObject* canvas = GameObject::create("Canvas");
+  canvas->addComponent<RectTransform>();
+  canvas->addComponent<Canvas>();
+  canvas->addComponent<CanvasScaler>();
+  buildGarage(canvas->transform());
+}
+
+}  // namespace
+
+void registerGarageScene(SceneManager& scenes) {
+  scenes.registerScene(kGarageScene, "garage", [](Scene&) { buildGarageScene(); });
+}
+
+}  // namespace game
