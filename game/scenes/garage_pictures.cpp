@@ -60,22 +60,12 @@ public:
 
   template <class Shape>
   void fill(Color c, Shape&& shape) {
-    for (int y = 0; y < kSize; ++y)
-      for (int x = 0; x < kSize; ++x) {
-        const float cover = std::clamp(0.5f - shape(Vector2{float(x) + 0.5f, float(y) + 0.5f}), 0.0f, 1.0f);
-        if (cover > 0) over(px_[std::size_t(y * kSize + x)], c, cover);
-      }
+    paintShape([c](int) { return c; }, shape);
   }
   // A vertical gradient inside the shape, from `bottom` to `top`.
   template <class Shape>
   void gradient(Color bottom, Color top, Shape&& shape) {
-    for (int y = 0; y < kSize; ++y) {
-      const Color c = mix(bottom, top, float(y) / float(kSize - 1));
-      for (int x = 0; x < kSize; ++x) {
-        const float cover = std::clamp(0.5f - shape(Vector2{float(x) + 0.5f, float(y) + 0.5f}), 0.0f, 1.0f);
-        if (cover > 0) over(px_[std::size_t(y * kSize + x)], c, cover);
-      }
-    }
+    paintShape([=](int y) { return mix(bottom, top, float(y) / float(kSize - 1)); }, shape);
   }
   void dim(float f) {
     for (Color& c : px_) c = shade(c, f);
@@ -85,7 +75,7 @@ public:
     std::vector<std::uint8_t> bytes;
     bytes.reserve(px_.size() * 4);
     for (const Color& c : px_)
-      for (float v : {c.r, c.g, c.b, c.a}) bytes.push_back(std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)));
+      for (float v : {c.r, c.g, c.b, c.a}) bytes.push_back(std::uint8_t(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f));
     auto t = std::make_shared<engine::Texture>(kSize, kSize, std::move(bytes));
     t->setName(name);
     t->setWrapMode(engine::WrapMode::Clamp);
@@ -93,6 +83,27 @@ public:
   }
 
 private:
+  // Distances change by at most one pixel per pixel, so a block whose centre lies farther than
+  // its half-diagonal outside the shape is skipped whole, and one as deep inside is covered whole.
+  template <class ColourAt, class Shape>
+  void paintShape(ColourAt&& colourAt, Shape&& shape) {
+    constexpr int kBlock = 8;
+    constexpr float kReach = kBlock * 0.7072f + 0.5f;
+    for (int by = 0; by < kSize; by += kBlock)
+      for (int bx = 0; bx < kSize; bx += kBlock) {
+        const float centre = shape(Vector2{float(bx + kBlock / 2), float(by + kBlock / 2)});
+        if (centre > kReach) continue;
+        for (int y = by; y < by + kBlock; ++y) {
+          const Color c = colourAt(y);
+          for (int x = bx; x < bx + kBlock; ++x) {
+            const float cover =
+                centre < -kReach ? 1.0f
+                                 : std::clamp(0.5f - shape(Vector2{float(x) + 0.5f, float(y) + 0.5f}), 0.0f, 1.0f);
+            if (cover > 0) over(px_[std::size_t(y * kSize + x)], c, cover);
+          }
+        }
+      }
+  }
   static void over(Color& dst, Color src, float cover) {
     const float a = src.a * cover, keep = dst.a * (1 - a), out = a + keep;
     if (out <= 0) return;

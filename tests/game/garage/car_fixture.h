@@ -50,8 +50,8 @@ inline void bodyMeshes(engine::GameObject* model) {
   drawn("Decal B", model, engine::Color::white());
 }
 
-inline engine::GameObject* garageEntry(const std::string& model) {
-  engine::GameObject* root = node("Garage " + model, nullptr);
+inline engine::GameObject* garageEntry(const std::string& model, engine::GameObject* parent = nullptr) {
+  engine::GameObject* root = node("Garage " + model, parent);
   root->setTag("Player");
   wheels("Wheels", root);
   bodyMeshes(node(model, root));
