@@ -61,6 +61,7 @@ void car_selection::next_car() {
   if (COUNT >= kCarCount - 1) return;
   ++COUNT;
   RefreshStats();
+  resetTextures();  // the item pictures show what this car owns
   dressAll();
   setActive(buybtn, false);
   setActive(carModifPanel, false);
@@ -71,6 +72,7 @@ void car_selection::back_car() {
   if (COUNT <= 0) return;
   --COUNT;
   RefreshStats();
+  resetTextures();
   dressAll();
   setActive(buybtn, false);
   setActive(carModifPanel, false);

@@ -322,7 +322,7 @@ GaragePanels buildGaragePanels(Transform* canvas, car_selection& c, const std::a
   out.race = button("Race", actions, "RACE  \u25B6", {0.5f, 0}, {220, 64}, {-118, 24});
   c.raced = out.race->gameObject();
   // Opening the shop opens its paint tab; the button's name holds "color" for that tab's mark.
-  Button* upgrade = button("UpgradeColor", actions, "UPGRADE", {0.5f, 0}, {220, 64}, {118, 24}, kSecondary);
+  Button* upgrade = button("Upgrade color", actions, "UPGRADE", {0.5f, 0}, {220, 64}, {118, 24}, kSecondary);
   c.upgradebtn = upgrade->gameObject();
   for (int car = 1; car < 10; ++car) {
     Button* buy = button("Buy " + std::to_string(car), actions, "BUY   " + coins(car_selection::carPrice(car)),

@@ -176,7 +176,7 @@ TEST(Garage, LeavingUndoesThePreviewClosesTheShopAndTellsTheMainMenu) {
   GarageWorld w;
   car_selection& c = w.open();
   Mainmenuscruptad::isStoreSelection = true;
-  w.click("Canvas/Garage/Actions/UpgradeColor");
+  w.click("Canvas/Garage/Actions/Upgrade color");
   w.click("Canvas/Garage/ShopItems/Colours/blue");  // not owned: its price and a preview
   EXPECT_TRUE(near(bodyOf(c.CARS[0].get()), Color::from255(0, 76, 220)));
   EXPECT_TRUE(w.shown(c.buybtn));
