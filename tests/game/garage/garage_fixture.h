@@ -6,8 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/app/presentation_steps.h"
+#include "engine/app/script_runner.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/queries.h"
@@ -39,7 +46,7 @@ inline GarageEntry fixtureCar(int car, engine::Transform* stand) {
   return e;
 }
 
-class GarageWorld {
+class GarageWorld : public engine::app::ScriptHost {
 public:
   GarageWorld() {
     resetProcessWideValues();
@@ -81,6 +88,22 @@ public:
     input.pointerUp(p.x, p.y);
     frame();
   }
+  // Runs an automation script against this engine: the lines it printed; `error` holds a script error.
+  std::vector<nlohmann::json> script(const nlohmann::json& steps) {
+    std::ostringstream out;
+    engine::app::ScriptRunner runner(engine, *this, out);
+    engine::app::addPresentationSteps(runner, engine);
+    error = runner.run(steps);
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+  }
+  void runFrames(long n) override {
+    for (long i = 0; i < n; ++i) frame();
+  }
+  double frameTime() const override { return 0.02; }
+
   std::string text(const engine::Ref<engine::Text>& t) const { return t ? t->text : "<none>"; }
   engine::GameObject* shownCar() const { return engine::findWithTag("Player"); }
 
@@ -91,6 +114,7 @@ public:
       engine.addService(std::make_unique<engine::InputSystem>(engine::InputBackendKind::Scripted));
   engine::UiSystem& ui = engine.addService(std::make_unique<engine::UiSystem>());
   car_selection* c = nullptr;
+  std::optional<engine::app::ScriptError> error;
 };
 
 }  // namespace game::testing
