@@ -7,7 +7,7 @@
 //
 // The menu scene's builder calls buildGarage and opens the garage by activating `room` and
 // `panels` (both built inactive when asked); the garage's back and race buttons are returned for
-// it to bind what they lead to. On its own the garage is the development scene "garage" (120),
+// it to bind what they lead to. On its own the garage is the development scene "garage" (130),
 // open from the start.
 #pragma once
 
@@ -28,7 +28,7 @@ namespace game {
 
 class car_selection;
 
-inline constexpr int kGarageScene = 120;
+inline constexpr int kGarageScene = 130;
 
 // What the specification panel shows of a car, from the car's own settings.
 struct CarFigures {
