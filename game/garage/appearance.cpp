@@ -148,25 +148,15 @@ void Applier::dressColour() {
   }
 }
 
-void Applier::dressWheels() {
+void Applier::dress(TextKey (*key)(int), std::vector<int> (*steps)(std::string_view), void (Applier::*apply)(int)) {
   if (!validCar(car_)) return;
-  for (int style : wheelSteps(saved::wheelName(car_).get(""))) changewheels(style);
+  for (int step : steps(key(car_).get(""))) (this->*apply)(step);
 }
 
-void Applier::dressWindows() {
-  if (!validCar(car_)) return;
-  for (int tint : partSteps(saved::windowName(car_).get(""))) WindowsColorFtn(tint);
-}
-
-void Applier::dressSpoiler() {
-  if (!validCar(car_)) return;
-  for (int spoiler : partSteps(saved::spoilerName(car_).get(""))) changespoilersFtn(spoiler);
-}
-
-void Applier::dressDecal() {
-  if (!validCar(car_)) return;
-  for (int decal : partSteps(saved::decalName(car_).get(""))) changedecalsFtn(decal);
-}
+void Applier::dressWheels() { dress(&saved::wheelName, &wheelSteps, &Applier::changewheels); }
+void Applier::dressWindows() { dress(&saved::windowName, &partSteps, &Applier::WindowsColorFtn); }
+void Applier::dressSpoiler() { dress(&saved::spoilerName, &partSteps, &Applier::changespoilersFtn); }
+void Applier::dressDecal() { dress(&saved::decalName, &partSteps, &Applier::changedecalsFtn); }
 
 void Applier::dressAll() {
   dressColour();

@@ -25,6 +25,11 @@ class GameObject;
 class Material;
 }  // namespace engine
 
+namespace game {
+template <class T>
+class SavedKey;
+}
+
 namespace game::appearance {
 
 struct ColourRow {
@@ -123,6 +128,8 @@ public:
   void preview(std::string_view code);
 
 private:
+  // Runs `apply` for each step the car's stored value under `key` gives.
+  void dress(SavedKey<std::string> (*key)(int), std::vector<int> (*steps)(std::string_view), void (Applier::*apply)(int));
   engine::GameObject* find(const PartRoute& route, std::string_view part) const;
   void missing(std::string_view what) const;
   void paint(engine::GameObject* body);

@@ -31,6 +31,14 @@ car_selection& shopOn(GarageWorld& w, int car) {
   return c;
 }
 
+// The shop on car 0 with `coins`, blue (not owned) chosen at 500.
+car_selection& blueChosen(GarageWorld& w, int coins) {
+  w.store.setInt("coins", coins);
+  car_selection& c = shopOn(w, 0);
+  c.colorSelectionFtn("blue,500");
+  return c;
+}
+
 TEST(Shop, AnOwnedItemIsStoredAtOnceWhateverItsPrice) {
   struct Case {
     int car;
@@ -109,9 +117,7 @@ TEST(Shop, EveryItemButtonShowsItsOwnPictureForWhetherItIsOwned) {
 
 TEST(Shop, TheBuyButtonDoesNothingWhileTheNotEnoughCoinsPanelIsOpen) {
   GarageWorld w;
-  w.store.setInt("coins", 100);
-  car_selection& c = shopOn(w, 0);
-  c.colorSelectionFtn("blue,500");
+  car_selection& c = blueChosen(w, 100);
   c.buybtnftn();
   ASSERT_TRUE(c.insufficientPanelActive);
   w.store.setInt("coins", 5000);
@@ -184,9 +190,7 @@ TEST(Shop, TheColourCodeOperationStoresCodesAndPicksTheButtons) {
 
 TEST(Shop, TheNewBalanceComesFromTheKeyNotFromTheDisplay) {
   GarageWorld w;
-  w.store.setInt("coins", 600);
-  car_selection& c = shopOn(w, 0);
-  c.colorSelectionFtn("blue,500");
+  car_selection& c = blueChosen(w, 600);
   w.frame();
   ASSERT_EQ(w.text(c.Score), "600 $ ");
   w.store.setInt("coins", 1100);  // a reward lands in the frame of the purchase
