@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -34,10 +37,10 @@ float segment(Vector2 p, Vector2 a, Vector2 b, float r) {
   const float h = std::clamp(Vector2::dot(pa, ba) / Vector2::dot(ba, ba), 0.0f, 1.0f);
   return (pa - ba * h).magnitude() - r;
 }
-float polygon(Vector2 p, const std::vector<Vector2>& v) {
+float polygon(Vector2 p, const Vector2* v, std::size_t n) {
   float d = Vector2::dot(p - v[0], p - v[0]);
   float s = 1;
-  for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
+  for (std::size_t i = 0, j = n - 1; i < n; j = i, ++i) {
     const Vector2 e = v[j] - v[i], w = p - v[i];
     const Vector2 b = w - e * std::clamp(Vector2::dot(w, e) / Vector2::dot(e, e), 0.0f, 1.0f);
     d = std::min(d, Vector2::dot(b, b));
@@ -46,6 +49,27 @@ float polygon(Vector2 p, const std::vector<Vector2>& v) {
   }
   return s * std::sqrt(d);
 }
+float polygon(Vector2 p, const std::vector<Vector2>& v) { return polygon(p, v.data(), v.size()); }
+// Corners written in place ({{x, y}, …}) without a list on the heap for every pixel.
+float polygon(Vector2 p, std::initializer_list<Vector2> v) { return polygon(p, v.begin(), v.size()); }
+
+// A shape's distances sampled once at the pixel centres, for a shape many fills are cut by. Read
+// between centres it may be off by up to 0.71 px, which the painter's block test allows for.
+class Field {
+public:
+  template <class Shape>
+  explicit Field(Shape&& shape) : d_(std::size_t(kSize * kSize)) {
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) d_[std::size_t(y * kSize + x)] = shape(Vector2{float(x) + 0.5f, float(y) + 0.5f});
+  }
+  float operator()(Vector2 q) const {
+    const int x = std::clamp(int(q.x), 0, kSize - 1), y = std::clamp(int(q.y), 0, kSize - 1);
+    return d_[std::size_t(y * kSize + x)];
+  }
+
+private:
+  std::vector<float> d_;
+};
 
 Color hex(std::string_view code) {
   auto byte = [&](std::size_t at) { return int(std::stoi(std::string(code.substr(at, 2)), nullptr, 16)); };
@@ -71,15 +95,16 @@ public:
     for (Color& c : px_) c = shade(c, f);
   }
 
-  std::shared_ptr<engine::Texture> texture(const std::string& name) const {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(px_.size() * 4);
-    for (const Color& c : px_)
-      for (float v : {c.r, c.g, c.b, c.a}) bytes.push_back(std::uint8_t(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f));
-    auto t = std::make_shared<engine::Texture>(kSize, kSize, std::move(bytes));
-    t->setName(name);
-    t->setWrapMode(engine::WrapMode::Clamp);
-    return t;
+  std::vector<std::uint8_t> bytes() const {
+    std::vector<std::uint8_t> out(px_.size() * 4);
+    auto byte = [](float v) { return std::uint8_t(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+    for (std::size_t i = 0; i < px_.size(); ++i) {
+      out[4 * i] = byte(px_[i].r);
+      out[4 * i + 1] = byte(px_[i].g);
+      out[4 * i + 2] = byte(px_[i].b);
+      out[4 * i + 3] = byte(px_[i].a);
+    }
+    return out;
   }
 
 private:
@@ -88,7 +113,7 @@ private:
   template <class ColourAt, class Shape>
   void paintShape(ColourAt&& colourAt, Shape&& shape) {
     constexpr int kBlock = 8;
-    constexpr float kReach = kBlock * 0.7072f + 0.5f;
+    constexpr float kReach = kBlock * 0.7072f + 0.5f + 0.71f;  // 0.71: a Field's error
     for (int by = 0; by < kSize; by += kBlock)
       for (int bx = 0; bx < kSize; bx += kBlock) {
         const float centre = shape(Vector2{float(bx + kBlock / 2), float(by + kBlock / 2)});
@@ -193,8 +218,9 @@ void window(Painter& p, int tint) {
 void carTail(Painter& p) {
   // A car's rear three-quarters from the side, the boot on the right.
   const std::vector<Vector2> body = {{6, 24}, {84, 24}, {88, 34}, {86, 46}, {62, 48}, {48, 62}, {16, 62}, {6, 46}};
-  p.fill(shade(kBodyGrey, 0.7f), [&](Vector2 q) { return polygon(q, body) - 1; });
-  p.fill(kBodyGrey, [&](Vector2 q) { return polygon(q, body) + 1; });
+  const Field outline([&](Vector2 q) { return polygon(q, body); });
+  p.fill(shade(kBodyGrey, 0.7f), [&](Vector2 q) { return outline(q) - 1; });
+  p.fill(kBodyGrey, [&](Vector2 q) { return outline(q) + 1; });
   p.fill(Color::from255(40, 48, 60), [](Vector2 q) { return polygon(q, {{20, 48}, {44, 48}, {42, 58}, {22, 58}}); });
   p.fill(Color::from255(22, 23, 26), [](Vector2 q) { return circle(q, {66, 24}, 10); });
   p.fill(Color::from255(22, 23, 26), [](Vector2 q) { return circle(q, {22, 24}, 10); });
@@ -229,7 +255,7 @@ void spoiler(Painter& p, int index) {
 
 void decal(Painter& p, int index) {
   const std::vector<Vector2> body = {{6, 26}, {90, 26}, {90, 44}, {70, 48}, {58, 64}, {28, 64}, {16, 48}, {6, 46}};
-  auto inside = [body](Vector2 q) { return polygon(q, body); };
+  const Field inside([&](Vector2 q) { return polygon(q, body); });
   p.fill(kBodyGrey, inside);
   const Color ink = Color::from255(255, 140, 40);
   const Color white = Color::from255(248, 248, 250);
@@ -278,9 +304,23 @@ void padlock(Painter& p) {
 
 int numberAfter(std::string_view item, std::string_view prefix) { return std::stoi(std::string(item.substr(prefix.size()))); }
 
-}  // namespace
+// A picture is a pure function of its name: it is drawn once in a process, and every scene build
+// gets textures of its own over the same pixels (a texture carries its renderer's upload).
+using Drawn = std::map<std::string, std::vector<std::uint8_t>, std::less<>>;
+Drawn& drawn() {
+  static Drawn pictures;
+  return pictures;
+}
 
-TilePictures tilePictures(std::string_view item) {
+std::shared_ptr<engine::Texture> texture(const std::string& name, const std::function<void(Drawn&)>& draw) {
+  if (!drawn().contains(name)) draw(drawn());
+  auto t = std::make_shared<engine::Texture>(kSize, kSize, drawn().at(name));
+  t->setName(name);
+  t->setWrapMode(engine::WrapMode::Clamp);
+  return t;
+}
+
+void drawTile(std::string_view item, Drawn& out) {
   Painter p;
   tile(p);
   if (auto row = appearance::colourByName(item))
@@ -293,28 +333,37 @@ TilePictures tilePictures(std::string_view item) {
     spoiler(p, numberAfter(item, "spoiler") - 1);
   else if (item.starts_with("decal"))
     decal(p, numberAfter(item, "decal") - 1);
-  TilePictures pictures;
-  pictures.owned = p.texture(std::string(item) + " owned");
+  out[std::string(item) + " owned"] = p.bytes();
   p.dim(0.5f);
   padlock(p);
-  pictures.forSale = p.texture(std::string(item) + " for sale");
-  return pictures;
+  out[std::string(item) + " for sale"] = p.bytes();
+}
+
+}  // namespace
+
+TilePictures tilePictures(std::string_view item) {
+  auto draw = [item](Drawn& out) { drawTile(item, out); };
+  return {texture(std::string(item) + " owned", draw), texture(std::string(item) + " for sale", draw)};
 }
 
 std::shared_ptr<engine::Texture> selectionFrame() {
-  Painter p;
-  p.fill(Color::white(), [](Vector2 q) { return std::fabs(box(q, kMid, {45, 45}, 15)) - 2.5f; });
-  return p.texture("selection frame");
+  return texture("selection frame", [](Drawn& out) {
+    Painter p;
+    p.fill(Color::white(), [](Vector2 q) { return std::fabs(box(q, kMid, {45, 45}, 15)) - 2.5f; });
+    out["selection frame"] = p.bytes();
+  });
 }
 
 std::shared_ptr<engine::Texture> coinPicture() {
-  Painter p;
-  const Color gold = Color::from255(246, 196, 60);
-  p.fill(shade(gold, 0.6f), [](Vector2 q) { return circle(q, kMid, 44); });
-  p.fill(gold, [](Vector2 q) { return circle(q, kMid + Vector2{0, 2}, 40); });
-  p.fill(shade(gold, 0.75f), [](Vector2 q) { return std::fabs(circle(q, kMid + Vector2{0, 2}, 30)) - 2.5f; });
-  p.fill(Color{1, 1, 1, 0.35f}, [](Vector2 q) { return circle(q, kMid + Vector2{-14, 18}, 9); });
-  return p.texture("coin");
+  return texture("coin", [](Drawn& out) {
+    Painter p;
+    const Color gold = Color::from255(246, 196, 60);
+    p.fill(shade(gold, 0.6f), [](Vector2 q) { return circle(q, kMid, 44); });
+    p.fill(gold, [](Vector2 q) { return circle(q, kMid + Vector2{0, 2}, 40); });
+    p.fill(shade(gold, 0.75f), [](Vector2 q) { return std::fabs(circle(q, kMid + Vector2{0, 2}, 30)) - 2.5f; });
+    p.fill(Color{1, 1, 1, 0.35f}, [](Vector2 q) { return circle(q, kMid + Vector2{-14, 18}, 9); });
+    out["coin"] = p.bytes();
+  });
 }
 
 }  // namespace game
