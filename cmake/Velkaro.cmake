@@ -10,6 +10,10 @@ if(VELKARO_SANITIZE)
   target_compile_options(velkaro_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(velkaro_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(VELKARO_FUZZ)
+  # Coverage for libFuzzer in every library; only the fuzz programs link its main.
+  target_compile_options(velkaro_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 
 # velkaro_module(NAME SOURCES ... [DEPS ...]) — one static library per engine or game folder.
 function(velkaro_module name)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and playing Velkaro need.
+# Installs every Debian package that building, testing and playing Velkaro need, and any further
+# ones named as arguments (scripts/fuzz.sh adds its compiler that way).
 # Idempotent: packages already present are skipped. Run as root (or with sudo).
 set -euo pipefail
 
@@ -12,6 +13,8 @@ packages=(
   libimgui-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  valgrind jq bc
+  "$@"
 )
 
 missing=()

@@ -1,5 +1,6 @@
-// One physics step for 1, 6 and 17 four-wheel rigs driving on a 513 x 513 heightfield: our wheel
-// colliders against Bullet's ray-cast vehicle with the same count on the same ground, interleaved.
+// One physics step for 1, 6 and 17 four-wheel rigs driven along their lanes (bench_scene.h): our
+// wheel colliders against Bullet's ray-cast vehicle with the same count on the same ground and the
+// same driver, interleaved.
 // After the runs it prints, per count, the median step of each, their ratio, the 99th percentile
 // and the scaling t(17) / (17 t(1)).
 //
@@ -24,7 +25,7 @@
 namespace bench {
 namespace {
 
-constexpr int kWarmUpSteps = 150;
+constexpr int kWarmUpSteps = 250;
 // Our engine with its physics world, a terrain object and the test rigs.
 class OurWorld {
 public:
@@ -34,17 +35,40 @@ public:
     ground->transform()->setPosition(kTerrainOrigin);
     ground->addComponent<engine::TerrainCollider>(std::shared_ptr<const engine::TerrainData>(&terrain(), [](auto*) {}));
     for (const StartPose& pose : startPoses(terrain(), kTerrainOrigin, cars)) {
-      rigs_.push_back(engine::testing::makeRig(pose.position,
-                                               engine::Quaternion::euler(0, pose.headingRadians * 57.29578f, 0)));
-      rigs_.back().drive(kDriveTorque);
-      rigs_.back().steer(kSteerDegrees);
+      rigs_.push_back(engine::testing::makeRig(pose.position, engine::Quaternion::euler(0, pose.headingDegrees, 0)));
+      rigs_.back().body->setVelocity(pose.velocity);
     }
   }
-  void step(float dt) { world_->physicsStep(dt); }
+  void step(float dt) {
+    for (std::size_t i = 0; i < rigs_.size(); ++i) {
+      const engine::testing::Rig& rig = rigs_[i];
+      const engine::Transform& t = *rig.root->transform();
+      const DriveCommand c = followLane(laneOf(int(i)), t.position(), t.forward(), rig.forwardSpeed());
+      rig.drive(c.throttle * kMaxDriveTorque);
+      rig.steer(c.steerDegrees);
+    }
+    world_->physicsStep(dt);
+  }
   float averageSpeed() const {
     float sum = 0;
     for (const auto& r : rigs_) sum += r.body->velocity().magnitude();
     return sum / float(rigs_.size());
+  }
+  std::uint64_t stateHash() const {
+    StateHash h;
+    for (const auto& r : rigs_) {
+      const engine::Vector3 p = r.root->transform()->position();
+      h.add(p.x), h.add(p.y), h.add(p.z);
+    }
+    return h.value;
+  }
+  float worstLaneError() const {
+    float worst = 0;
+    for (std::size_t i = 0; i < rigs_.size(); ++i) {
+      const engine::Vector3 p = rigs_[i].root->transform()->position();
+      worst = std::max(worst, std::fabs(std::sqrt(p.x * p.x + p.z * p.z) - laneOf(int(i)).radius));
+    }
+    return worst;
   }
 
 private:
@@ -53,10 +77,17 @@ private:
   std::vector<engine::testing::Rig> rigs_;
 };
 
+// The worlds made so far, by car count; emptied before main returns (the engine's handle table,
+// made after these maps, is gone by the time the maps would be destroyed).
+template <class World>
+std::map<int, std::unique_ptr<World>>& scenes() {
+  static std::map<int, std::unique_ptr<World>> made;
+  return made;
+}
+
 template <class World>
 World& scene(int cars) {
-  static std::map<int, std::unique_ptr<World>> scenes;
-  auto& s = scenes[cars];
+  auto& s = scenes<World>()[cars];
   if (!s) {
     s = std::make_unique<World>(cars);
     for (int i = 0; i < kWarmUpSteps; ++i) s->step(kStep);
@@ -97,12 +128,16 @@ void printSummary() {
 }  // namespace bench
 
 int main(int argc, char** argv) {
+  int status = 0;
   if (argc == 5 && std::strcmp(argv[1], "--steps") == 0) {
     const int cars = std::atoi(argv[3]), steps = std::atoi(argv[4]);
-    return std::strcmp(argv[2], "ours") == 0 ? bench::countSteps(bench::scene<bench::OurScene>(cars), cars, steps)
-                                            : bench::countSteps(bench::scene<bench::BaselineScene>(cars), cars, steps);
+    status = std::strcmp(argv[2], "ours") == 0 ? bench::countSteps(bench::scene<bench::OurScene>(cars), cars, steps)
+                                              : bench::countSteps(bench::scene<bench::BaselineScene>(cars), cars, steps);
+  } else {
+    bench::runInterleaved(argc, argv, 12);
+    bench::printSummary();
   }
-  bench::runInterleaved(argc, argv, 12);
-  bench::printSummary();
-  return 0;
+  bench::scenes<bench::OurScene>().clear();
+  bench::scenes<bench::BaselineScene>().clear();
+  return status;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -21,7 +22,8 @@ inline constexpr float kStep = 0.02f;
 // Microseconds per step, by "kind/count".
 inline std::map<std::string, std::vector<double>> stepTimes;
 
-// World: step(float) and averageSpeed(); scene<World>(cars) returns a warmed-up one.
+// World: step(float), averageSpeed() (m/s), worstLaneError() (m) and stateHash(); scene<World>(cars) returns a
+// warmed-up one.
 template <class World, World& (*sceneFor)(int)>
 void stepBenchmark(benchmark::State& state, const char* kind) {
   const int cars = int(state.range(0));
@@ -35,8 +37,19 @@ void stepBenchmark(benchmark::State& state, const char* kind) {
     times.push_back(seconds * 1e6);
   }
   state.counters["cars"] = cars;
-  state.counters["speed_m_s"] = world.averageSpeed();
+  state.counters["km_h"] = world.averageSpeed() * 3.6f;
+  state.counters["off_lane_m"] = world.worstLaneError();
 }
+
+// FNV-1a over the bits of the cars' positions: equal trajectories give equal hashes.
+struct StateHash {
+  std::uint64_t value = 1469598103934665603ull;
+  void add(float x) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    for (int i = 0; i < 4; ++i) value = (value ^ ((bits >> (8 * i)) & 0xFF)) * 1099511628211ull;
+  }
+};
 
 inline double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -50,7 +63,9 @@ int countSteps(World& world, int cars, int steps) {
   CALLGRIND_START_INSTRUMENTATION;
   for (int i = 0; i < steps; ++i) world.step(kStep);
   CALLGRIND_STOP_INSTRUMENTATION;
-  std::printf("%d steps of %d cars done (speed %.1f m/s)\n", steps, cars, double(world.averageSpeed()));
+  std::printf("%d steps of %d cars done (%.1f km/h, at most %.2f m off the lane; state %016llx)\n", steps, cars,
+              double(world.averageSpeed() * 3.6f), double(world.worstLaneError()),
+              static_cast<unsigned long long>(world.stateHash()));
   return 0;
 }
 

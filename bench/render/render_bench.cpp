@@ -78,8 +78,8 @@ void frames(benchmark::State& state, std::unique_ptr<Renderer> renderer, bool dr
   state.counters["drawCalls"] = r.lastFrameStats().drawCalls;
 }
 
-void BM_NullFrame500Draws(benchmark::State& state) { frames(state, Renderer::createNull(1280, 720), true, false, nullptr); }
-void BM_NullFrame300Widgets(benchmark::State& state) { frames(state, Renderer::createNull(1280, 720), false, true, nullptr); }
+void BM_NullFrame500Draws(benchmark::State& state) { frames(state, Renderer::createRecording(1280, 720), true, false, nullptr); }
+void BM_NullFrame300Widgets(benchmark::State& state) { frames(state, Renderer::createRecording(1280, 720), false, true, nullptr); }
 
 void glFrames(benchmark::State& state, bool draws, bool widgets) {
   Window* window = sharedWindow(1280, 720);

@@ -1,7 +1,7 @@
 // One 50 Hz frame with one physics step for 1, 6 and 17 full cars (CarController with its four
-// CarWheels, the scene's skid marks, the car sounds on the null audio backend) driving circles on
-// the physics benchmark's 513 x 513 heightfield, against that benchmark's ray-cast vehicle
-// baseline with the same count, interleaved. Prints the medians, their ratio, the 99th
+// CarWheels, the scene's skid marks, the car sounds on the null audio backend) driven along the
+// physics benchmark's lanes by its driver, against that benchmark's ray-cast vehicle baseline with
+// the same count, interleaved. Prints the medians, their ratio, the 99th
 // percentile and the scaling t(17) / (17 t(1)).
 //
 //   bench_vehicle                      timings
@@ -34,7 +34,9 @@
 namespace bench {
 namespace {
 
-constexpr int kWarmUpSteps = 400;  // past the start hold (released at 5 s) and up to speed
+// The car's steering lock at 75 km/h: steerAngle 40 falling to highspeedsteerAngle 15 at 100 km/h.
+constexpr float kFullSteerDegrees = 21;
+constexpr int kWarmUpSteps = 600;  // past the start hold (released at 5 s) and up to speed
 // One engine for every count (game code finds its engine as the thread's current one, so the
 // counts cannot each have their own): 17 cars, of which the first `cars` are active.
 class CarWorld {
@@ -55,15 +57,20 @@ public:
       o.name = "Car " + std::to_string(i);
       o.player = i++ == 0;
       o.position = pose.position;
-      o.rotation = engine::Quaternion::euler(0, pose.headingRadians * 57.29578f, 0);
-      auto* car = game::buildCar(o)->getComponent<game::CarController>();
-      car->maxspeed = 60;  // circles of their own, like the rigs
-      car->gasInput = 0.6f;
-      car->steerInput = 0.4f;
-      cars_.push_back(car);
+      o.rotation = engine::Quaternion::euler(0, pose.headingDegrees, 0);
+      cars_.push_back(game::buildCar(o)->getComponent<game::CarController>());
     }
   }
-  void step(float) { engine_.frame(kStep); }
+  void step(float) {
+    for (int i = 0; i < active_; ++i) {
+      game::CarController& car = *cars_[std::size_t(i)];
+      const engine::Transform& t = *car.transform();
+      const DriveCommand c = followLane(laneOf(i), t.position(), t.forward(), car.rigid()->velocity().magnitude());
+      car.gasInput = c.throttle;
+      car.steerInput = std::clamp(c.steerDegrees / kFullSteerDegrees, -1.0f, 1.0f);
+    }
+    engine_.frame(kStep);
+  }
   void use(int cars) {
     for (std::size_t i = 0; i < cars_.size(); ++i) cars_[i]->gameObject()->setActive(int(i) < cars);
     active_ = cars;
@@ -72,6 +79,22 @@ public:
     float sum = 0;
     for (int i = 0; i < active_; ++i) sum += cars_[std::size_t(i)]->rigid()->velocity().magnitude();
     return sum / float(active_);
+  }
+  std::uint64_t stateHash() const {
+    StateHash h;
+    for (int i = 0; i < active_; ++i) {
+      const engine::Vector3 p = cars_[std::size_t(i)]->transform()->position();
+      h.add(p.x), h.add(p.y), h.add(p.z);
+    }
+    return h.value;
+  }
+  float worstLaneError() const {
+    float worst = 0;
+    for (int i = 0; i < active_; ++i) {
+      const engine::Vector3 p = cars_[std::size_t(i)]->transform()->position();
+      worst = std::max(worst, std::fabs(std::sqrt(p.x * p.x + p.z * p.z) - laneOf(i).radius));
+    }
+    return worst;
   }
 
 private:

@@ -22,7 +22,8 @@ bool parseUnsigned(const std::string& text, std::uint32_t& out) {
 std::string usageText() {
   return "usage: velkaro [--headless] [--data-dir DIR] [--config FILE] [--seed N] [--frame-time S]\n"
          "               [--scene NAME|INDEX] [--script FILE|-] [--screenshot FILE --at SECONDS] [--editor]\n"
-         "       velkaro [--data-dir DIR] prefs list|get KEY|set KEY int|float|text VALUE|reset\n";
+         "       velkaro [--data-dir DIR] prefs list|get KEY|set KEY int|float|text VALUE|reset\n"
+         "       velkaro --version | --help\n";
 }
 
 ParseResult parseCommandLine(const std::vector<std::string>& args) {
@@ -67,8 +68,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       c.seed = seed;
     } else if (a == "--frame-time") {
       if (!value(v)) break;
-      if (!parseNumber(v, c.frameTime) || c.frameTime <= 0.0 || c.frameTime > 1.0) {
-        r.error = "--frame-time wants seconds above 0 and at most 1, not '" + v + "'";
+      if (!parseNumber(v, c.frameTime) || c.frameTime < kMinFrameTime || c.frameTime > kMaxFrameTime) {
+        r.error = "--frame-time wants seconds from 0.0001 to 1, not '" + v + "'";
         break;
       }
     } else if (a == "--scene") {

@@ -3,8 +3,10 @@
 //   velkaro [--headless] [--data-dir DIR] [--config FILE] [--seed N] [--frame-time S]
 //           [--scene NAME|INDEX] [--script FILE|-] [--screenshot FILE --at SECONDS] [--editor]
 //   velkaro [--data-dir DIR] prefs list|get KEY|set KEY int|float|text VALUE|reset
+//   velkaro --version | --help
 //
-// --frame-time is the step of a headless frame (1/60 s by default), so headless runs are repeatable.
+// --frame-time is the step of a headless frame (1/60 s by default, 0.0001 to 1 s), so headless
+// runs are repeatable.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,9 @@
 #include <vector>
 
 namespace engine::app {
+
+inline constexpr double kMinFrameTime = 0.0001;
+inline constexpr double kMaxFrameTime = 1.0;
 
 struct CommandLine {
   bool headless = false;

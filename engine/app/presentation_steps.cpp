@@ -81,10 +81,11 @@ void addPresentationSteps(ScriptRunner& runner, Engine& engine) {
     });
     // Down at the start, moving over the seconds' frames, up at the end (one more frame).
     runner.addStep("drag", [input, host](const json& arg) -> StepResult {
-      if (!numbers(arg, 5) || num(arg, 4) < 0) return "drag takes [x0, y0, x1, y1, seconds]";
       ScriptHost& h = host();
+      const std::optional<int> frames = numbers(arg, 5) ? framesFor(arg[4].get<double>(), h.frameTime()) : std::nullopt;
+      if (!frames) return "drag takes [x0, y0, x1, y1, seconds], with seconds that fit in int frames";
       const Vector2 from{num(arg, 0), num(arg, 1)}, to{num(arg, 2), num(arg, 3)};
-      const long steps = std::max(1L, long(std::llround(num(arg, 4) / h.frameTime())));
+      const long steps = std::max(1, *frames);
       input->pointerDown(from.x, from.y);
       h.runFrames(1);
       for (long i = 1; i <= steps; ++i) {
@@ -107,13 +108,14 @@ void addPresentationSteps(ScriptRunner& runner, Engine& engine) {
     });
     // Held on the widget while the seconds' frames run, then let go (one more frame).
     runner.addStep("hold", [input, host](const json& arg) -> StepResult {
-      if (!arg.is_array() || arg.size() != 2 || !arg[1].is_number() || arg[1].get<double>() < 0)
-        return "hold takes [path, seconds]";
+      ScriptHost& h = host();
+      const bool pair = arg.is_array() && arg.size() == 2 && arg[1].is_number();
+      const std::optional<int> frames = pair ? framesFor(arg[1].get<double>(), h.frameTime()) : std::nullopt;
+      if (!frames) return "hold takes [path, seconds], with seconds that fit in int frames";
       Vector2 c;
       if (auto error = widgetCentre(arg[0], kPressable, "hold", c)) return error;
-      ScriptHost& h = host();
       input->pointerDown(c.x, c.y);
-      h.runFrames(std::max(1L, long(std::llround(arg[1].get<double>() / h.frameTime()))));
+      h.runFrames(std::max(1, *frames));
       input->pointerUp(c.x, c.y);
       h.runFrames(1);
       return std::nullopt;

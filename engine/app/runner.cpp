@@ -3,9 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <thread>
 
 #include <spdlog/spdlog.h>
@@ -86,19 +84,6 @@ private:
   WindowEventHandlers handlers_ = windowHandlers();
 };
 
-std::optional<std::string> readScript(const std::string& source, std::string& text) {
-  std::stringstream buffer;
-  if (source == "-") {
-    buffer << std::cin.rdbuf();
-  } else {
-    std::ifstream file(source, std::ios::binary);
-    if (!file) return "cannot read the script " + source;
-    buffer << file.rdbuf();
-  }
-  text = buffer.str();
-  return std::nullopt;
-}
-
 bool startScene(Engine& engine, const CommandLine& line, int firstScene) {
   SceneManager& scenes = engine.scenes();
   if (!line.scene) {
@@ -116,7 +101,7 @@ bool startScene(Engine& engine, const CommandLine& line, int firstScene) {
     scenes.loadSceneNow(s);
     return true;
   }
-  std::cerr << "velkaro: no scene '" << s << "'\n";
+  std::cerr << "velkaro: no scene '" << s << "'; the scenes are " << scenes.tableText() << "\n";
   return false;
 }
 
@@ -157,6 +142,17 @@ void playInWindow(Engine& engine, FrameHost& host, Window& window, int targetFps
 
 }  // namespace
 
+void declareSettings(SettingsSchema& schema, const GameHooks& hooks) {
+  declareEngineSettings(schema);
+  declareAudioSettings(schema);
+  declareRenderSettings(schema);
+  declareUiSettings(schema);
+  declareNetSettings(schema);
+  declareNavSettings(schema);
+  declareServicesSettings(schema);
+  if (hooks.declareSettings) hooks.declareSettings(schema);
+}
+
 int run(int argc, char** argv, const GameHooks& hooks) {
   initLogging("info");
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -177,16 +173,9 @@ int run(int argc, char** argv, const GameHooks& hooks) {
   if (line.prefsCommand) return runPrefsCommand(line.prefsArgs, prefsPath, std::cout, std::cerr);
 
   SettingsSchema schema;
-  declareEngineSettings(schema);
-  declareAudioSettings(schema);
-  declareRenderSettings(schema);
-  declareUiSettings(schema);
-  declareNetSettings(schema);
-  declareNavSettings(schema);
-  declareServicesSettings(schema);
-  if (hooks.declareSettings) hooks.declareSettings(schema);
+  declareSettings(schema, hooks);
   const std::filesystem::path configFile = line.configFile ? *line.configFile : std::string(defaultConfigFile);
-  SettingsLoadResult loaded = Settings::load(schema, configFile);
+  SettingsLoadResult loaded = Settings::load(schema, configFile, /*mustExist=*/line.configFile.has_value());
   if (!loaded.ok()) {
     std::cerr << "velkaro: " << loaded.error->message() << "\n";
     return 2;
@@ -253,18 +242,23 @@ int run(int argc, char** argv, const GameHooks& hooks) {
   FrameHost host(engine, line.frameTime, window.get(), &input);
   if (line.script) {
     std::string text;
-    if (auto error = readScript(*line.script, text)) {
+    if (auto error = readScript(*line.script, std::cin, text)) {
       std::cerr << "velkaro: " << *error << "\n";
       return 2;
     }
     ScriptRunner runner(engine, host, std::cout);
     addPresentationSteps(runner, engine);
     if (auto error = runner.runText(text)) {
-      std::cerr << "script error at step " << error->step << ": " << error->reason << "\n";
+      std::cerr << error->message() << "\n";
       exitWithoutFlush(2);
     }
   } else if (line.screenshot) {
-    host.runFrames(std::max(1L, long(std::llround(line.screenshotAt / line.frameTime))));
+    const std::optional<int> frames = framesFor(line.screenshotAt, line.frameTime);
+    if (!frames) {
+      std::cerr << "velkaro: --at " << line.screenshotAt << " s is more frames than fit in an int\n";
+      return 2;
+    }
+    host.runFrames(std::max(1, *frames));
     if (!engine.service<Renderer>()->saveScreenshot(*line.screenshot)) return 1;
   } else if (window) {
     playInWindow(engine, host, *window, int(settings.getInt("render.target_fps")));

@@ -22,6 +22,9 @@ struct GameHooks {
   int firstScene = 0;
 };
 
+// Every setting the program knows: the engine's modules' and the game's own.
+void declareSettings(SettingsSchema& schema, const GameHooks& hooks);
+
 // Runs the program; returns the exit status (0 good, 1 a prefs key was absent, 2 a usage, settings
 // or script error).
 int run(int argc, char** argv, const GameHooks& hooks);

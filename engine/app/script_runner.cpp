@@ -1,8 +1,16 @@
 #include "engine/app/script_runner.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <istream>
 #include <limits>
 #include <map>
 #include <ostream>
@@ -39,9 +47,12 @@ const std::string& textArg(const json& j, const char* what) {
 }
 
 int intArg(const json& j, const char* what) {
-  if (j.is_number_integer()) {
+  // Unsigned first: a number above the int64 range would read back as a negative one.
+  if (j.is_number_unsigned()) {
+    if (j.get<std::uint64_t>() <= std::uint64_t(INT_MAX)) return int(j.get<std::uint64_t>());
+  } else if (j.is_number_integer()) {
     auto v = j.get<std::int64_t>();
-    if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return int(v);
+    if (v >= INT_MIN && v <= INT_MAX) return int(v);
   }
   fail(std::string(what) + " must be a whole 32-bit number, not " + describe(j));
 }
@@ -189,11 +200,12 @@ struct ScriptRunner::Impl {
     SceneManager& scenes = engine.scenes();
     if (arg.is_number_integer()) {
       int index = intArg(arg, "the scene");
-      if (!scenes.hasScene(index)) fail("no scene with build index " + std::to_string(index));
+      if (!scenes.hasScene(index))
+        fail("no scene with build index " + std::to_string(index) + "; the scenes are " + scenes.tableText());
       scenes.loadSceneNow(index);
     } else {
       const std::string& name = textArg(arg, "the scene");
-      if (!scenes.hasScene(name)) fail("no scene named '" + name + "'");
+      if (!scenes.hasScene(name)) fail("no scene named '" + name + "'; the scenes are " + scenes.tableText());
       scenes.loadSceneNow(name);
     }
   }
@@ -229,9 +241,17 @@ struct ScriptRunner::Impl {
     if (printResult) writeLine(PrintJson{{"step", stepNumber}, {"result", toJson(r.result)}});
   }
 
-  long frameCountFor(double seconds) const {
-    if (!std::isfinite(seconds) || seconds < 0) fail("run wants seconds of at least 0");
-    return long(std::llround(seconds / host.frameTime()));
+  int framesOfRun(const json& arg) const {
+    if (!arg.is_number()) fail("run must be a number, not " + describe(arg));
+    const double seconds = arg.get<double>();
+    std::optional<int> frames = framesFor(seconds, host.frameTime());
+    if (!frames) {
+      char longest[32];
+      auto end = std::to_chars(longest, longest + sizeof longest, INT_MAX * host.frameTime(), std::chars_format::general, 9).ptr;
+      fail("run wants seconds from 0 to " + std::string(longest, end) + " (" + std::to_string(INT_MAX) +
+           " frames), not " + describe(arg));
+    }
+    return *frames;
   }
 
   PrintJson printValues(const json& names) {
@@ -359,7 +379,7 @@ struct ScriptRunner::Impl {
     if (op == "set") return setValue(arg);
     if (op == "load_scene") return loadScene(arg);
     if (op == "place") return place(arg);
-    if (op == "run") return host.runFrames(frameCountFor(floatArg(arg, "run")));
+    if (op == "run") return host.runFrames(framesOfRun(arg));
     if (op == "frames") {
       int n = intArg(arg, "frames");
       if (n < 0) fail("frames wants a count of at least 0");
@@ -395,12 +415,54 @@ void ScriptRunner::addPrintSection(std::string name, PrintHandler handler) {
   impl_->prints[std::move(name)] = std::move(handler);
 }
 
+namespace {
+
+// The library's own words, without its "[json.exception.…] parse error at …: " prefix, and with
+// control characters from the script shown as '?'.
+std::string libraryReason(const json::exception& e) {
+  std::string_view what = e.what();
+  if (auto p = what.find("] "); p != std::string_view::npos) what.remove_prefix(p + 2);
+  if (what.starts_with("parse error"))
+    if (auto p = what.find(": "); p != std::string_view::npos) what.remove_prefix(p + 2);
+  std::string reason(what);
+  for (char& c : reason)
+    if ((unsigned char)c < 0x20 || c == 0x7f) c = '?';
+  return reason;
+}
+
+// Line and column (both from 1) of the byte the parser stopped at (its 1-based index).
+std::string placeOf(std::string_view text, std::size_t byte) {
+  const std::size_t at = std::min(byte > 0 ? byte - 1 : 0, text.size());
+  const std::string_view before = text.substr(0, at);
+  const auto line = 1 + std::count(before.begin(), before.end(), '\n');
+  const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+  return "line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1);
+}
+
+struct TooDeep {};
+
+}  // namespace
+
+std::string ScriptError::message() const {
+  return step > 0 ? "script error at step " + std::to_string(step) + ": " + reason : "script error: " + reason;
+}
+
 std::optional<ScriptError> ScriptRunner::runText(std::string_view text) {
   json steps;
   try {
-    steps = json::parse(text);
+    // Deeper nesting than any step needs would only overflow the stack of whatever walks it.
+    steps = json::parse(text, [](int depth, json::parse_event_t event, json&) {
+      if ((event == json::parse_event_t::array_start || event == json::parse_event_t::object_start) &&
+          depth >= kMaxScriptDepth)
+        throw TooDeep{};
+      return true;
+    });
+  } catch (const TooDeep&) {
+    return ScriptError{0, "the script nests arrays and objects deeper than " + std::to_string(kMaxScriptDepth) + " levels"};
   } catch (const json::parse_error& e) {
-    return ScriptError{0, std::string("the script is not valid JSON: ") + e.what()};
+    return ScriptError{0, "the script is not valid JSON at " + placeOf(text, e.byte) + ": " + libraryReason(e)};
+  } catch (const json::exception& e) {
+    return ScriptError{0, "the script cannot be read: " + libraryReason(e)};
   }
   return run(steps);
 }
@@ -414,8 +476,77 @@ std::optional<ScriptError> ScriptRunner::run(const json& steps) {
     } catch (const StepFailure& f) {
       return ScriptError{impl_->stepNumber, f.reason};
     } catch (const json::exception& e) {
-      return ScriptError{impl_->stepNumber, e.what()};
+      return ScriptError{impl_->stepNumber, libraryReason(e)};
     }
+  }
+  return std::nullopt;
+}
+
+std::optional<int> framesFor(double seconds, double frameTime) {
+  if (!std::isfinite(seconds) || seconds < 0 || !(frameTime > 0)) return std::nullopt;
+  const double frames = std::round(seconds / frameTime);
+  if (!(frames <= double(INT_MAX))) return std::nullopt;
+  return int(frames);
+}
+
+namespace {
+
+// Appends what `in` holds, up to `cap` bytes; false when there is more.
+bool readCapped(std::istream& in, std::string& text, std::size_t cap) {
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    if (text.size() + std::size_t(in.gcount()) > cap) return false;
+    text.append(buffer, std::size_t(in.gcount()));
+  }
+  return true;
+}
+
+std::string kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+}  // namespace
+
+std::optional<std::string> readScript(const std::string& source, std::istream& standardInput, std::string& text) {
+  text.clear();
+  const std::string tooLarge = " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
+  if (source == "-") {
+    if (!readCapped(standardInput, text, kMaxScriptBytes)) return "the script on standard input" + tooLarge;
+    if (standardInput.bad()) return "cannot read the script from standard input";
+    return std::nullopt;
+  }
+  // Checked before opening (a pipe would block the open) and again on what was opened.
+  auto notAFile = [&](mode_t mode) -> std::optional<std::string> {
+    if (S_ISREG(mode)) return std::nullopt;
+    return "the script " + source + " is " + kindOf(mode) + ", not a file";
+  };
+  struct stat info {};
+  if (::stat(source.c_str(), &info) != 0) return "cannot read the script " + source + ": " + std::strerror(errno);
+  if (auto why = notAFile(info.st_mode)) return why;
+  const int fd = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return "cannot read the script " + source + ": " + std::strerror(errno);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (::fstat(fd, &info) != 0) return "cannot read the script " + source + ": " + std::strerror(errno);
+  if (auto why = notAFile(info.st_mode)) return why;
+  if (std::uintmax_t(info.st_size) > kMaxScriptBytes) return "the script " + source + tooLarge;
+  text.reserve(std::size_t(info.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return "cannot read the script " + source + ": " + std::strerror(errno);
+    }
+    if (text.size() + std::size_t(n) > kMaxScriptBytes) return "the script " + source + tooLarge;  // it grew
+    text.append(buffer, std::size_t(n));
   }
   return std::nullopt;
 }

@@ -10,10 +10,13 @@
 //
 // Values print and are written as JSON: [x, y, z] for a vector, a path for an object, a record as a
 // JSON object (docs/automation.md). A script error (bad JSON, unknown operation, class, operation or
-// value, a step's path that names no object, wrong argument types, a value that does not fit) stops
-// the run with the step number and the reason.
+// value, a step's path that names no object, wrong argument types, a value that does not fit, a
+// number out of range) stops the run with the step number and the reason. Scripts are read from a
+// regular file or standard input, 64 MiB at most, and nest arrays and objects 100 levels deep at
+// most.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -45,7 +48,21 @@ public:
 struct ScriptError {
   long step = 0;  // 0: the script as a whole (bad JSON)
   std::string reason;
+
+  // "script error at step 3: reason", or "script error: reason" for the script as a whole.
+  std::string message() const;
 };
+
+inline constexpr std::size_t kMaxScriptBytes = std::size_t(64) << 20;
+inline constexpr int kMaxScriptDepth = 100;
+
+// Reads a script from a regular file, or from `standardInput` when the source is "-", into `text`;
+// returns why not (a directory, a device, over kMaxScriptBytes, unreadable).
+std::optional<std::string> readScript(const std::string& source, std::istream& standardInput, std::string& text);
+
+// The frames that `seconds` of frames at `frameTime` make, rounded to the nearest; nothing when
+// that is not a count from 0 to the largest int (negative, not finite, or too long).
+std::optional<int> framesFor(double seconds, double frameTime);
 
 class ScriptRunner {
 public:

@@ -1,5 +1,7 @@
 #include "engine/audio/audio_system.h"
 
+#include "engine/audio/synth.h"
+
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include "engine/audio/audio_filter.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/synth.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/platform/log.h"
@@ -74,6 +77,9 @@ struct AudioSystem::State {
 
   VoiceParams params(const AudioSource& s, const Voice& v, bool oneShot, const ListenerPose& listener) const {
     VoiceParams p;
+    p.pitch = s.pitch();
+    p.loop = !oneShot && s.loop();
+    if (output == AudioOutput::Null) return p;  // it only keeps time: no gain, place or filter to work out
     const float blend = s.spatialBlend();
     float distance = 1.0f;
     if (blend > 0.0f) {
@@ -82,8 +88,6 @@ struct AudioSystem::State {
       distance = distanceGain(offset.magnitude(), s.minDistance(), std::max(s.maxDistance(), s.minDistance()));
     }
     p.gain = s.mute() ? 0.0f : s.volume() * v.volumeScale * (1.0f + (distance - 1.0f) * blend);
-    p.pitch = s.pitch();
-    p.loop = !oneShot && s.loop();
     if (auto* filter = s.getComponent<AudioHighPassFilter>(); filter && filter->isActiveAndEnabled()) {
       p.highPass = true;
       p.cutoffFrequency = filter->cutoffFrequency();
@@ -203,6 +207,11 @@ void AudioSystem::pollInput() {
 }
 
 void AudioSystem::endOfFrame() { state_->sync(); }
+
+void AudioSystem::sceneSwitched() {
+  // A device plays what it is given at once: the scene's clips are made now, during the load.
+  if (state_->output != AudioOutput::Null) synthesizeRequestedClips();
+}
 
 void AudioSystem::applicationPause(bool paused) {
   state_->appPaused = paused;

@@ -9,7 +9,9 @@
 // mix is rendered on demand into memory, 48000 Hz stereo by default; for tests).
 //
 // Each frame it brings every voice up to date (volume, pitch, position relative to the listener,
-// filter) at the end of the frame, and ends voices whose clip ran out at the start of the next.
+// filter; only pitch and looping for Null) at the end of the frame, and ends voices whose clip ran
+// out at the start of the next. With a Device or Offline output, each scene switch synthesises
+// the built-in clips handed out so far (Null never needs their samples).
 // Playback goes on in real time at any time scale; an application pause holds every voice.
 // Settings, [audio]: enabled = true (false: no device, as when headless), device = "" (default).
 #pragma once
@@ -62,6 +64,7 @@ public:
 
   void pollInput() override;
   void endOfFrame() override;
+  void sceneSwitched() override;
   void applicationPause(bool paused) override;
   void objectDestroyed(Object& object) override;
 

@@ -273,26 +273,27 @@ using Maker = std::vector<float> (*)();
 
 struct Entry {
   BuiltinClipInfo info;
+  int frames;  // what make() returns, known before it runs (a test checks them)
   Maker make;
 };
 
 const std::array<Entry, 15>& catalogue() {
   static const std::array<Entry, 15> entries = {{
-      {{"engine_on", true}, [] { return engineTone({30, 0.9, 0.15, 0.25, 1800.0, 0.0, 1.6, 1}); }},
-      {{"engine_off", true}, [] { return engineTone({14, 1.6, 0.35, 0.12, 700.0, 0.1, 1.2, 2}); }},
-      {{"engine_idle", true}, [] { return engineTone({12, 1.3, 0.25, 0.08, 900.0, 0.35, 1.3, 3}); }},
-      {{"engine_start", false}, engineStart},
-      {{"wind", true}, wind},
-      {{"skid", true}, skid},
-      {{"crash", false}, crash},
-      {{"nitro", true}, nitro},
-      {{"blowoff", false}, blowoff},
-      {{"gear_change", false}, gearChange},
-      {{"reverse_beep", true}, reverseBeep},
-      {{"turbo", true}, turbo},
-      {{"ui_click", false}, uiClick},
-      {{"music_menu", true}, menuMusic},
-      {{"music_race", true}, raceMusic},
+      {{"engine_on", true}, 88200, [] { return engineTone({30, 0.9, 0.15, 0.25, 1800.0, 0.0, 1.6, 1}); }},
+      {{"engine_off", true}, 88200, [] { return engineTone({14, 1.6, 0.35, 0.12, 700.0, 0.1, 1.2, 2}); }},
+      {{"engine_idle", true}, 88200, [] { return engineTone({12, 1.3, 0.25, 0.08, 900.0, 0.35, 1.3, 3}); }},
+      {{"engine_start", false}, 57330, engineStart},
+      {{"wind", true}, 176400, wind},
+      {{"skid", true}, 88200, skid},
+      {{"crash", false}, 61740, crash},
+      {{"nitro", true}, 88200, nitro},
+      {{"blowoff", false}, 30870, blowoff},
+      {{"gear_change", false}, 13230, gearChange},
+      {{"reverse_beep", true}, 44100, reverseBeep},
+      {{"turbo", true}, 88200, turbo},
+      {{"ui_click", false}, 3087, uiClick},
+      {{"music_menu", true}, 882000, menuMusic},
+      {{"music_race", true}, 661500, raceMusic},
   }};
   return entries;
 }
@@ -317,14 +318,41 @@ std::shared_ptr<AudioClip> synthesizeClip(std::string_view name) {
   return nullptr;
 }
 
+namespace {
+
+struct ClipCache {
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips;
+};
+
+ClipCache& clipCache() {
+  static ClipCache cache;
+  return cache;
+}
+
+}  // namespace
+
 std::shared_ptr<AudioClip> builtinClip(std::string_view name) {
-  static std::mutex mutex;
-  static std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> cache;
-  std::lock_guard lock(mutex);
-  if (auto it = cache.find(name); it != cache.end()) return it->second;
-  auto clip = synthesizeClip(name);
-  if (clip) cache.emplace(std::string(name), clip);
-  return clip;
+  ClipCache& cache = clipCache();
+  std::lock_guard lock(cache.mutex);
+  if (auto it = cache.clips.find(name); it != cache.clips.end()) return it->second;
+  for (const auto& entry : synth::catalogue())
+    if (entry.info.name == name) {
+      auto clip = AudioClip::deferred(std::string(name), entry.frames, 1, synth::kRate, entry.make);
+      cache.clips.emplace(std::string(name), clip);
+      return clip;
+    }
+  return synthesizeClip(name);  // logs the unknown name, gives none
+}
+
+void synthesizeRequestedClips() {
+  std::vector<std::shared_ptr<AudioClip>> clips;
+  {
+    ClipCache& cache = clipCache();
+    std::lock_guard lock(cache.mutex);
+    for (const auto& [name, clip] : cache.clips) clips.push_back(clip);
+  }
+  for (const auto& clip : clips) clip->samples();
 }
 
 }  // namespace engine

@@ -24,9 +24,15 @@ struct BuiltinClipInfo {
 };
 std::span<const BuiltinClipInfo> builtinClips();
 
-// Synthesised on first use and kept for the rest of the process: clips are immutable, so every
-// engine and test shares them. Null (logged once) for a name not in builtinClips().
+// Made on first use and kept for the rest of the process: clips are immutable, so every engine and
+// test shares them. A clip has its name and length at once; its samples are synthesised on their
+// first request (a run without a sound device never asks). Null (logged once) for a name not in
+// builtinClips().
 std::shared_ptr<AudioClip> builtinClip(std::string_view name);
+
+// Synthesises the samples of every clip builtinClip() has handed out so far (the audio system
+// with a device does it at each scene switch, so that nothing is made mid-race).
+void synthesizeRequestedClips();
 
 // A fresh synthesis every call, bypassing the cache.
 std::shared_ptr<AudioClip> synthesizeClip(std::string_view name);

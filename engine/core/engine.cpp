@@ -1,5 +1,6 @@
 #include "engine/core/engine.h"
 
+#include <atomic>
 #include <cmath>
 #include <unordered_map>
 
@@ -20,6 +21,11 @@ struct HandleHash {
 };
 }  // namespace
 
+int detail::nextServiceSlot() {
+  static std::atomic<int> next{0};
+  return next++;
+}
+
 Engine::Engine(EngineConfig config)
     : config_(config),
       previous_(currentEngine),
@@ -35,7 +41,10 @@ Engine::~Engine() {
   currentEngine = this;
   scenes_.reset();  // every object hears its disable and destroy while the services still exist
   scheduler_->clear();
-  while (!services_.empty()) services_.pop_back();  // last added goes first
+  while (!services_.empty()) {  // last added goes first; the others are still found meanwhile
+    if (services_.back().slot != kNoSlot) slots_[services_.back().slot] = nullptr;
+    services_.pop_back();
+  }
   systems_.clear();
   currentEngine = previous_;
 }

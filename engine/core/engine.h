@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <typeindex>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -50,6 +50,16 @@ public:
   virtual void objectDestroyed(Object&) {}
 };
 
+namespace detail {
+// Each service type's slot in every engine's table of services, handed out on the type's first use.
+int nextServiceSlot();
+template <class T>
+std::size_t serviceSlot() {
+  static const int slot = nextServiceSlot();
+  return std::size_t(slot);
+}
+}  // namespace detail
+
 struct EngineConfig {
   std::int64_t fixedStepMicros = 20000;     // 0.02 s
   int maxFixedStepsPerFrame = 8;
@@ -87,21 +97,25 @@ public:
   SceneManager& scenes() { return *scenes_; }
   Random& random() { return random_; }
 
-  // Services: owned here, found by type. One of a type.
+  // Services: owned here, one of a type (a second of the same type is kept but not handed out);
+  // service<T>() reads the type's slot, no search.
   template <class T>
   T& addService(std::unique_ptr<T> service) {
     T& ref = *service;
     EngineSystem* system = nullptr;
     if constexpr (std::is_base_of_v<EngineSystem, T>) system = &ref;
-    services_.push_back({std::type_index(typeid(T)), std::shared_ptr<void>(std::move(service)), system});
+    const std::size_t slot = detail::serviceSlot<T>();
+    if (slots_.size() <= slot) slots_.resize(slot + 1, nullptr);
+    const bool first = !slots_[slot];
+    if (first) slots_[slot] = &ref;
+    services_.push_back({std::shared_ptr<void>(std::move(service)), system, first ? slot : kNoSlot});
     if (system) systems_.push_back(system);
     return ref;
   }
   template <class T>
   T* service() const {
-    for (const auto& s : services_)
-      if (s.type == std::type_index(typeid(T))) return static_cast<T*>(s.object.get());
-    return nullptr;
+    const std::size_t slot = detail::serviceSlot<T>();
+    return slot < slots_.size() ? static_cast<T*>(slots_[slot]) : nullptr;
   }
 
   // Runs one frame that took `seconds` of real time.
@@ -136,10 +150,11 @@ private:
   friend class Lifecycle;
   friend class SceneManager;
   friend class Behaviour;
+  static constexpr std::size_t kNoSlot = ~std::size_t(0);
   struct ServiceEntry {
-    std::type_index type;
     std::shared_ptr<void> object;
     EngineSystem* system;
+    std::size_t slot;  // kNoSlot for a second service of a type
   };
   void runPendingStarts();
   void runStep(void (Behaviour::*step)());
@@ -157,7 +172,8 @@ private:
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<SceneManager> scenes_;
   Random random_;
-  std::vector<ServiceEntry> services_;
+  std::vector<ServiceEntry> services_;  // in the order added
+  std::vector<void*> slots_;           // by service type's slot
   std::vector<EngineSystem*> systems_;
 
   std::vector<Behaviour*> behaviours_;

@@ -1,5 +1,7 @@
 #include "engine/core/scene_manager.h"
 
+#include <algorithm>
+
 #include <spdlog/spdlog.h>
 
 #include "engine/core/engine.h"
@@ -51,6 +53,15 @@ bool SceneManager::hasScene(std::string_view name) const { return entry(name) !=
 std::optional<int> SceneManager::buildIndexOf(std::string_view name) const {
   if (const Entry* e = entry(name)) return e->buildIndex;
   return std::nullopt;
+}
+
+std::string SceneManager::tableText() const {
+  std::vector<const Entry*> sorted;
+  for (const Entry& e : table_) sorted.push_back(&e);
+  std::sort(sorted.begin(), sorted.end(), [](const Entry* a, const Entry* b) { return a->buildIndex < b->buildIndex; });
+  std::string text;
+  for (const Entry* e : sorted) text += (text.empty() ? "" : ", ") + std::to_string(e->buildIndex) + " " + e->name;
+  return text.empty() ? "none" : text;
 }
 
 void SceneManager::loadScene(int buildIndex) {

@@ -44,6 +44,8 @@ public:
   bool hasScene(std::string_view name) const;
   std::optional<int> buildIndexOf(std::string_view name) const;
   int sceneCountInBuildSettings() const { return int(table_.size()); }
+  // The table by build index, for messages: "0 startup, 1 menu, 2 race, 3 duel".
+  std::string tableText() const;
 
   // Switches at the end of the current frame. Unknown scenes log an error and load nothing.
   void loadScene(int buildIndex);

@@ -46,16 +46,18 @@ using ValueRecord = std::vector<NamedValue>;  // in the order of the members
 
 class Value {
 public:
-  Value() = default;
-  Value(bool b) : v_(b) {}
-  Value(int i) : v_(i) {}
-  Value(float f) : v_(f) {}
-  Value(double d) : v_(float(d)) {}
-  Value(const char* s) : v_(std::string(s)) {}
-  Value(std::string s) : v_(std::move(s)) {}
-  Value(std::string_view s) : v_(std::string(s)) {}
-  Value(Ref<Object> o) : v_(o) {}
-  Value(Object* o) : v_(Ref<Object>(o)) {}
+  // Defined below NamedValue: clang builds the variant's constructors where they are defined, and
+  // they need every alternative complete.
+  Value();
+  Value(bool b);
+  Value(int i);
+  Value(float f);
+  Value(double d);
+  Value(const char* s);
+  Value(std::string s);
+  Value(std::string_view s);
+  Value(Ref<Object> o);
+  Value(Object* o);
   Value(ValueList list);
   Value(ValueRecord record);
   // Out of line: inlined copies of the lists' variant draw false uninitialised-use warnings.
@@ -85,6 +87,16 @@ struct NamedValue {
   Value value;
 };
 
+inline Value::Value() = default;
+inline Value::Value(bool b) : v_(b) {}
+inline Value::Value(int i) : v_(i) {}
+inline Value::Value(float f) : v_(f) {}
+inline Value::Value(double d) : v_(float(d)) {}
+inline Value::Value(const char* s) : v_(std::string(s)) {}
+inline Value::Value(std::string s) : v_(std::move(s)) {}
+inline Value::Value(std::string_view s) : v_(std::string(s)) {}
+inline Value::Value(Ref<Object> o) : v_(o) {}
+inline Value::Value(Object* o) : v_(Ref<Object>(o)) {}
 inline Value::Value(ValueList list) : v_(std::move(list)) {}
 inline Value::Value(ValueRecord record) : v_(std::move(record)) {}
 

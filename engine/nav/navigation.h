@@ -34,9 +34,9 @@
 // The service steps the crowd once per frame in pollInput, with the frame's scaled delta time, so
 // behaviours read fresh desired velocities in their fixedUpdate and update of the same frame.
 //
-// [nav] settings (declareNavSettings): build_threads = 0 (one per core), cache = true (the cache
-// directory is <data-dir>/navmesh with --data-dir, else $XDG_CACHE_HOME/velkaro/navmesh, else
-// ~/.cache/velkaro/navmesh).
+// [nav] settings (declareNavSettings): build_threads = 0 (one per core; 0..256), cache = true
+// (the cache directory is <data-dir>/navmesh with --data-dir, else
+// $XDG_CACHE_HOME/velkaro/navmesh, else ~/.cache/velkaro/navmesh).
 #pragma once
 
 #include <cstdint>

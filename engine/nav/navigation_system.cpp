@@ -262,7 +262,7 @@ struct NavigationSystem::Impl {
 };
 
 void declareNavSettings(SettingsSchema& schema) {
-  schema.declare("nav", "build_threads", std::int64_t{0}, "threads that build the navigation mesh; 0: one per core");
+  schema.declareInt("nav", "build_threads", 0, 0, 256, "threads that build the navigation mesh; 0: one per core");
   schema.declare("nav", "cache", true, "keep built navigation meshes in the cache directory");
 }
 

@@ -13,27 +13,6 @@
 
 namespace engine {
 
-void declareNetSettings(SettingsSchema& schema) {
-  const NetConfig d;
-  schema.declare("net", "connect_timeout", d.connectTimeoutSeconds, "seconds to wait for a connection");
-  schema.declare("net", "timeout", d.timeoutSeconds, "seconds a whole request may take");
-  schema.declare("net", "max_body", int64_t(d.maxBodyBytes), "largest reply body in bytes");
-  schema.declare("net", "version_host", d.versionHost, "base address of the version service");
-  schema.declare("net", "promotion_host", d.promotionHost, "base address of the promotion service");
-  schema.declare("net", "store_host", d.storeHost, "base address of the store pages");
-}
-
-NetConfig netConfigFromSettings(const Settings& settings) {
-  NetConfig c;
-  c.connectTimeoutSeconds = settings.getFloat("net.connect_timeout");
-  c.timeoutSeconds = settings.getFloat("net.timeout");
-  c.maxBodyBytes = std::size_t(std::max<int64_t>(0, settings.getInt("net.max_body")));
-  c.versionHost = settings.getString("net.version_host");
-  c.promotionHost = settings.getString("net.promotion_host");
-  c.storeHost = settings.getString("net.store_host");
-  return c;
-}
-
 namespace {
 
 // Host as the URL parser gives it: IPv6 literals keep their brackets.
@@ -56,9 +35,50 @@ std::string printable(std::string_view text) {
   return out;
 }
 
-long millis(double seconds) { return long(std::lround(std::max(0.0, seconds) * 1000.0)); }
+// Curl reads 0 ms as "no timeout": a timeout outside these seconds is a mistake, not a wish.
+constexpr double kShortestTimeout = 0.001, kLongestConnectTimeout = 600, kLongestTimeout = 3600;
+constexpr std::size_t kMaxHeaderBytes = std::size_t(64) << 10;
+
+double timeoutOrDefault(double seconds, double longest, double fallback, const char* name) {
+  if (seconds >= kShortestTimeout && seconds <= longest) return seconds;
+  spdlog::warn("net: a {} of {} s is no timeout; using {} s", name, seconds, fallback);
+  return fallback;
+}
+
+NetConfig sane(NetConfig c) {
+  const NetConfig d;
+  c.connectTimeoutSeconds = timeoutOrDefault(c.connectTimeoutSeconds, kLongestConnectTimeout, d.connectTimeoutSeconds,
+                                             "connect timeout");
+  c.timeoutSeconds = timeoutOrDefault(c.timeoutSeconds, kLongestTimeout, d.timeoutSeconds, "timeout");
+  return c;
+}
+
+long millis(double seconds) { return long(std::lround(seconds * 1000.0)); }
 
 }  // namespace
+
+void declareNetSettings(SettingsSchema& schema) {
+  const NetConfig d;
+  schema.declareFloat("net", "connect_timeout", d.connectTimeoutSeconds, kShortestTimeout, kLongestConnectTimeout,
+                      "seconds to wait for a connection");
+  schema.declareFloat("net", "timeout", d.timeoutSeconds, kShortestTimeout, kLongestTimeout,
+                      "seconds a whole request may take");
+  schema.declareInt("net", "max_body", int64_t(d.maxBodyBytes), 1, int64_t(1) << 30, "largest reply body in bytes");
+  schema.declare("net", "version_host", d.versionHost, "base address of the version service");
+  schema.declare("net", "promotion_host", d.promotionHost, "base address of the promotion service");
+  schema.declare("net", "store_host", d.storeHost, "base address of the store pages");
+}
+
+NetConfig netConfigFromSettings(const Settings& settings) {
+  NetConfig c;
+  c.connectTimeoutSeconds = settings.getFloat("net.connect_timeout");
+  c.timeoutSeconds = settings.getFloat("net.timeout");
+  c.maxBodyBytes = std::size_t(std::max<int64_t>(0, settings.getInt("net.max_body")));
+  c.versionHost = settings.getString("net.version_host");
+  c.promotionHost = settings.getString("net.promotion_host");
+  c.storeHost = settings.getString("net.store_host");
+  return c;
+}
 
 struct NetSystem::Transfer {
   std::shared_ptr<WebRequest> request;
@@ -67,6 +87,9 @@ struct NetSystem::Transfer {
   curl_slist* headers = nullptr;
   std::size_t maxBody = 0;
   bool overCap = false;
+  std::size_t headerBytes = 0;
+  bool headersDone = false;
+  bool headersOverCap = false;
   char errorText[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
@@ -86,9 +109,21 @@ struct NetSystem::Transfer {
     body.append(bytes, n);
     return n;
   }
+
+  static size_t header(char* bytes, size_t size, size_t count, void* self) {
+    auto& t = *static_cast<Transfer*>(self);
+    const std::size_t n = size * count;
+    t.headerBytes += n;
+    if (t.headerBytes > kMaxHeaderBytes) {
+      t.headersOverCap = true;
+      return 0;
+    }
+    t.headersDone = n == 2 && bytes[0] == '\r' && bytes[1] == '\n';
+    return n;
+  }
 };
 
-NetSystem::NetSystem(NetConfig config) : config_(std::move(config)) {
+NetSystem::NetSystem(NetConfig config) : config_(sane(std::move(config))) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   multi_ = curl_multi_init();
   VELKARO_ASSERT(multi_, "curl_multi_init failed: libcurl is unusable");
@@ -166,6 +201,8 @@ void NetSystem::start(std::shared_ptr<WebRequest> request) {
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::write);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::header);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
   if (request->method_ == WebRequest::Method::Post) {
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
@@ -229,6 +266,10 @@ void NetSystem::finish(Transfer& transfer, int curlCode) {
     request.body_.shrink_to_fit();
     request.complete(WebResult::DataProcessingError,
                      "reply body over the limit of " + std::to_string(config_.maxBodyBytes) + " bytes");
+  } else if (transfer.headersOverCap || (code == CURLE_OUT_OF_MEMORY && !transfer.headersDone)) {
+    // Curl refuses a single header line over its own limit as "out of memory" before we see it.
+    request.complete(WebResult::DataProcessingError,
+                     "reply headers over the limit of " + std::to_string(kMaxHeaderBytes) + " bytes");
   } else if (code != CURLE_OK) {
     std::string reason = curl_easy_strerror(code);
     if (transfer.errorText[0]) reason += std::string(": ") + transfer.errorText;

@@ -4,13 +4,16 @@
 //
 // Rules every request obeys: HTTPS only, except plain HTTP to loopback (127.0.0.0/8, ::1,
 // localhost) for tests; certificate checks on; no redirects (a 3xx is a ProtocolError); a connect
-// timeout (5 s) and a total timeout (15 s); a body cap (4 MiB): a longer body fails as a
-// DataProcessingError without being read to the end. Requests still running when the service
-// goes down are cancelled: they read ConnectionError "cancelled" and their callbacks never run.
+// timeout (5 s) and a total timeout (15 s), which a server trickling its reply cannot stretch; a
+// body cap (4 MiB): a longer body fails as a DataProcessingError without being read to the end;
+// reply headers over 64 KiB fail the same way. Requests still running when the service goes down
+// are cancelled: they read ConnectionError "cancelled" and their callbacks never run.
 //
-// [net] settings (declareNetSettings): connect_timeout = 5.0, timeout = 15.0,
-// max_body = 4194304, and the base addresses of the outside services (scheme and host, e.g.
-// "https://store.velkaro.example"): version_host, promotion_host, store_host.
+// [net] settings (declareNetSettings): connect_timeout = 5.0 (0.001..600 s), timeout = 15.0
+// (0.001..3600 s), max_body = 4194304 (1 B..1 GiB), and the base addresses of the outside services
+// (scheme and host, e.g. "https://store.velkaro.example"): version_host, promotion_host,
+// store_host. A NetConfig timeout outside those ranges (0, negative, NaN: "none" to curl) falls
+// back to its default with a warning.
 #pragma once
 
 #include <cstddef>

@@ -13,7 +13,7 @@
 //
 // Results: Success (a 2xx reply, body read), ConnectionError (no connection, timeout, refused
 // address, cancelled), ProtocolError (any other status; the body is still there), and
-// DataProcessingError (body over the cap, picture that does not decode). getTexture() decodes
+// DataProcessingError (body over the cap, headers over 64 KiB, picture that does not decode). getTexture() decodes
 // the body through decodePicture() with the service's picture limits.
 // A request is done only after a frame's poll, even one refused at send(); only when the engine
 // has no NetSystem does send() fail at once (ConnectionError "no network service").

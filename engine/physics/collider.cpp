@@ -79,32 +79,20 @@ void MeshCollider::setMesh(std::vector<Vector3> vertices, std::vector<int> indic
 
 namespace detail {
 
-bool sampleHeightfield(const float* heights, float heightScale, int res, Vector3 origin, float cellX, float cellZ,
-                       float x, float z, float& height, Vector3& normal) {
-  const float fx = (x - origin.x) / cellX, fz = (z - origin.z) / cellZ;
-  const float last = float(res - 1);
-  if (!(fx >= 0 && fz >= 0 && fx <= last && fz <= last)) return false;
-  const int ix = std::min(int(fx), res - 2), iz = std::min(int(fz), res - 2);
-  const float u = fx - float(ix), v = fz - float(iz);
-  const float* row = heights + std::size_t(iz) * std::size_t(res) + std::size_t(ix);
-  const float h00 = row[0] * heightScale, h10 = row[1] * heightScale;
-  const float h01 = row[res] * heightScale, h11 = row[res + 1] * heightScale;
-  // Each cell is split along the diagonal from (x+1, z) to (x, z+1), as the collision shape is.
-  float h, dx, dz;
-  if (u + v <= 1) {
-    dx = h10 - h00, dz = h01 - h00;
-    h = h00 + dx * u + dz * v;
-  } else {
-    dx = h11 - h01, dz = h11 - h10;
-    h = h11 - dx * (1 - u) - dz * (1 - v);
+bool ColliderState::terrainBelow(float x0, float z0, float x1, float z1, Vector3 normal, float offset) const {
+  if (resolution < 2) return true;
+  const float last = float(resolution - 1);
+  const float fx0 = std::max((x0 - terrainOrigin.x) / cellX, 0.0f), fx1 = std::min((x1 - terrainOrigin.x) / cellX, last);
+  const float fz0 = std::max((z0 - terrainOrigin.z) / cellZ, 0.0f), fz1 = std::min((z1 - terrainOrigin.z) / cellZ, last);
+  for (int z = int(fz0), zEnd = int(std::ceil(fz1)); z <= zEnd; ++z) {
+    const float* row = heights.data() + std::size_t(z) * std::size_t(resolution);
+    const float pz = terrainOrigin.z + float(z) * cellZ;
+    for (int x = int(fx0), xEnd = int(std::ceil(fx1)); x <= xEnd; ++x) {
+      const Vector3 p{terrainOrigin.x + float(x) * cellX, terrainOrigin.y + row[x], pz};
+      if (Vector3::dot(p, normal) >= offset) return false;
+    }
   }
-  height = origin.y + h;
-  normal = Vector3(-dx / cellX, 1, -dz / cellZ).normalized();
   return true;
-}
-
-bool ColliderState::terrainSample(float x, float z, float& height, Vector3& normal) const {
-  return sampleHeightfield(heights.data(), 1.0f, resolution, terrainOrigin, cellX, cellZ, x, z, height, normal);
 }
 
 }  // namespace detail

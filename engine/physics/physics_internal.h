@@ -4,6 +4,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -50,6 +52,8 @@ struct ColliderState {
   bool isTrigger() const { return collider->isTrigger(); }
   // The ground height and normal under a world point; false outside.
   bool terrainSample(float x, float z, float& height, Vector3& normal) const;
+  // Every terrain vertex over a world x, z range lies below the plane dot(p, normal) = offset.
+  bool terrainBelow(float x0, float z0, float x1, float z1, Vector3 normal, float offset) const;
 };
 
 struct BodyState {
@@ -63,6 +67,12 @@ struct BodyState {
   Vector3 stepVelocity{};  // at the start of the last step
   unsigned seenVersion = ~0u;
   bool sprungDirty = true;
+  // While its wheels step (the body stands still meanwhile): the object's frame and rotation, the
+  // layers it meets, and whether some collider but its own and the terrains' may lie on a wheel's ray.
+  btTransform stepFrame = btTransform::getIdentity();
+  Quaternion stepRotation{};
+  unsigned stepMask = ~0u;
+  bool wheelRaysMeetOthers = true;
   bool hasKinematicTarget = false;
   btTransform kinematicTarget = btTransform::getIdentity();  // object frame
 
@@ -76,13 +86,51 @@ struct BodyState {
 // Makes the Bullet shape of a collider (scaled by its object); a body that moves gets convex shapes only.
 void buildShape(ColliderState& cs, bool movingOwner);
 
-// Ground height and normal of a heightfield (heights in metres, row-major z rows) at a world x, z.
-bool sampleHeightfield(const float* heights, float heightScale, int resolution, Vector3 origin, float cellX,
-                       float cellZ, float x, float z, float& height, Vector3& normal);
+// Ground height and normal of a heightfield (heights in metres, row-major z rows) at a world x, z
+// (here, to be inlined into the wheels' probes).
+inline bool sampleHeightfield(const float* heights, float heightScale, int res, Vector3 origin, float cellX,
+                              float cellZ, float x, float z, float& height, Vector3& normal) {
+  const float fx = (x - origin.x) / cellX, fz = (z - origin.z) / cellZ;
+  const float last = float(res - 1);
+  if (!(fx >= 0 && fz >= 0 && fx <= last && fz <= last)) return false;
+  const int ix = std::min(int(fx), res - 2), iz = std::min(int(fz), res - 2);
+  const float u = fx - float(ix), v = fz - float(iz);
+  const float* row = heights + std::size_t(iz) * std::size_t(res) + std::size_t(ix);
+  const float h00 = row[0] * heightScale, h10 = row[1] * heightScale;
+  const float h01 = row[res] * heightScale, h11 = row[res + 1] * heightScale;
+  // Each cell is split along the diagonal from (x+1, z) to (x, z+1), as the collision shape is.
+  float h, dx, dz;
+  if (u + v <= 1) {
+    dx = h10 - h00, dz = h01 - h00;
+    h = h00 + dx * u + dz * v;
+  } else {
+    dx = h11 - h01, dz = h11 - h10;
+    h = h11 - dx * (1 - u) - dz * (1 - v);
+  }
+  height = origin.y + h;
+  normal = Vector3(-dx / cellX, 1, -dz / cellZ).normalized();
+  return true;
+}
+
+inline bool ColliderState::terrainSample(float x, float z, float& height, Vector3& normal) const {
+  return sampleHeightfield(heights.data(), 1.0f, resolution, terrainOrigin, cellX, cellZ, x, z, height, normal);
+}
+
+struct TyreQuery;
+
+struct WheelFrame {
+  Quaternion rotation;
+  Vector3 top, up;
+};
 
 // The force and spin solver of one wheel for one step (wheel_collider.cpp).
 struct WheelSolver {
-  static void step(PhysicsWorld::Impl& world, BodyState& body, WheelCollider& wheel, float dt);
+  // The wheel's pose in the body, refreshed when its transform changed.
+  static void refreshPose(BodyState& body, WheelCollider& wheel);
+  // The wheel's rotation, the top of its travel (where its ground ray starts) and its up axis.
+  static WheelFrame frameOf(const BodyState& body, const WheelCollider& wheel);
+  // Every active wheel of a body, in order.
+  static void stepBody(PhysicsWorld::Impl& world, BodyState& body, float dt);
   static void clearContact(WheelCollider& wheel);
 };
 
@@ -134,7 +182,14 @@ struct PhysicsWorld::Impl {
     float distance;
     detail::ColliderState* collider;
   };
-  bool probe(const detail::BodyState& self, Vector3 from, Vector3 dir, float length, ProbeHit& hit);
+  struct ProbeRay {
+    Vector3 from, dir;
+    float length;
+  };
+  // Several rays of one body's wheels at once; found[k] says whether ray k hit.
+  void probe(const detail::BodyState& self, const ProbeRay* rays, ProbeHit* hits, bool* found, std::size_t count);
+  // Whether anything the probe's ray query could find for the body's wheels meets a world box.
+  bool othersWithin(const detail::BodyState& body, Vector3 lo, Vector3 hi);
 
   void attachCollider(detail::ColliderState& cs);
   void detachCollider(detail::ColliderState& cs);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
 
 #include "engine/core/game_object.h"
@@ -51,6 +52,58 @@ void applyMaterial(btCollisionObject& o, const Collider& c) {
   o.setFriction(m.dynamicFriction);
   o.setRestitution(m.bounciness);
   o.setCollisionFlags(o.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+}
+
+// A terrain's pair with an object that lies wholly above it meets no triangle: its narrow phase is
+// skipped while the pair holds no contact (its manifolds stay as they are: empty). "Above": every
+// terrain vertex under the object's bounds lies below the plane of the object's lowest point along
+// its own up axis, by a clearance beyond Bullet's contact margins.
+constexpr float kTerrainClearance = 0.1f;  // m
+
+// The lowest point of an object's shape along `up` (dot product), or +infinity for a shape that
+// has no supporting points to ask for.
+float lowestAlong(const btCollisionShape& shape, const btTransform& frame, const btVector3& up) {
+  if (shape.isConvex()) {
+    const auto& convex = static_cast<const btConvexShape&>(shape);
+    return (frame * convex.localGetSupportingVertex(frame.getBasis().transpose() * -up)).dot(up);
+  }
+  if (!shape.isCompound()) return kLongestRay;
+  const auto& compound = static_cast<const btCompoundShape&>(shape);
+  float lowest = kLongestRay;
+  for (int i = 0; i < compound.getNumChildShapes(); ++i)
+    lowest = std::min(lowest, lowestAlong(*compound.getChildShape(i), frame * compound.getChildTransform(i), up));
+  return lowest;
+}
+
+bool clearOfTerrain(const btBroadphasePair& pair) {
+  const btBroadphaseProxy* proxies[2] = {pair.m_pProxy0, pair.m_pProxy1};
+  for (int i = 0; i < 2; ++i) {
+    auto* o = static_cast<const btCollisionObject*>(proxies[i]->m_clientObject);
+    if (o->getUserIndex() != detail::kColliderObject) continue;
+    auto* terrain = static_cast<const ColliderState*>(o->getUserPointer());
+    if (!terrain->isTerrain) continue;
+    if (!pair.m_algorithm) return false;  // made in the usual order, on the pair's first visit
+    const btBroadphaseProxy& proxy = *proxies[1 - i];
+    auto* other = static_cast<const btCollisionObject*>(proxy.m_clientObject);
+    const btTransform& frame = other->getWorldTransform();
+    const btVector3 up = frame.getBasis().getColumn(1);
+    const float lowest = lowestAlong(*other->getCollisionShape(), frame, up);
+    const float c = kTerrainClearance;
+    if (!terrain->terrainBelow(proxy.m_aabbMin.x() - c, proxy.m_aabbMin.z() - c, proxy.m_aabbMax.x() + c,
+                               proxy.m_aabbMax.z() + c, fromBt(up), lowest - c))
+      return false;
+    static thread_local btManifoldArray manifolds;  // kept: a fresh one allocates at each pair
+    manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    for (int m = 0; m < manifolds.size(); ++m)
+      if (manifolds[m]->getNumContacts() > 0) return false;
+    return true;
+  }
+  return false;
+}
+
+void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  if (!clearOfTerrain(pair)) btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
 // Ray query over the world with the engine's filters: layers, triggers, an excluded body.
@@ -185,6 +238,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
   world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
   filter = std::make_unique<OverlapFilter>(*this);
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
+  dispatcher.setNearCallback(nearCallback);
   world->setGravity(toBt(owner.gravity()));
   // Statics are refreshed when they move; everything that moves stays active.
   world->setForceUpdateAllAabbs(false);
@@ -387,17 +441,22 @@ void PhysicsWorld::Impl::syncInbound() {
     }
     if (moved) world->updateSingleAabb(b.body.get());
     bool partsMoved = false;
-    const btTransform frameInverse = b.objectFrame().inverse();
+    // Worked out only for a part that moved (most steps none does).
+    std::optional<btTransform> inverse;
+    auto frameInverse = [&]() -> const btTransform& {
+      if (!inverse) inverse = b.objectFrame().inverse();
+      return *inverse;
+    };
     for (ColliderState* cs : b.shapes)
       if (cs->collider->transform()->version() != cs->seenVersion) {
-        cs->local = frameInverse * frameOf(*cs->collider->transform()) * cs->shapeOffset;
+        cs->local = frameInverse() * frameOf(*cs->collider->transform()) * cs->shapeOffset;
         cs->seenVersion = cs->collider->transform()->version();
         partsMoved = true;
       }
     if (partsMoved) refreshMass(b);
     for (ColliderState* cs : b.triggers)
       if (cs->collider->transform()->version() != cs->seenVersion || moved) {
-        cs->local = frameInverse * frameOf(*cs->collider->transform()) * cs->shapeOffset;
+        cs->local = frameInverse() * frameOf(*cs->collider->transform()) * cs->shapeOffset;
         cs->seenVersion = cs->collider->transform()->version();
         cs->object->setWorldTransform(b.objectFrame() * cs->local);
       }
@@ -537,46 +596,103 @@ void PhysicsWorld::Impl::gatherAndDispatch() {
   for (const Event& e : events) deliverPair(e.previous ? previous[e.index] : merged[e.index], e.phase);
 }
 
-bool PhysicsWorld::Impl::probe(const BodyState& self, Vector3 from, Vector3 dir, float length, ProbeHit& hit) {
-  hit.distance = length;
-  hit.collider = nullptr;
-  // Terrains: read the heightfield (the ray is close to vertical for a wheel on its wheels).
-  if (dir.y < -0.3f) {
-    for (ColliderState* t : terrains) {
-      // Where the ray meets the plane of the triangle under the current guess; a near-vertical ray
-      // settles at the second sample.
-      float s = 0, h;
-      Vector3 n;
-      bool found = false;
-      for (int iteration = 0; iteration < 3; ++iteration) {
-        const Vector3 p = from + dir * s;
-        if (!t->terrainSample(p.x, p.z, h, n)) break;
-        const float next = Vector3::dot(Vector3(p.x, h, p.z) - from, n) / Vector3::dot(dir, n);
-        found = true;
-        const bool settled = std::fabs(next - s) < 1e-4f;
-        s = next;
-        if (settled || s < 0 || s > hit.distance) break;
+namespace {
+
+// A wheel's ray reads terrains directly while it points this far down; else the ray query finds them.
+constexpr float kTerrainReadSlope = -0.3f;
+
+bool layerMeets(unsigned mask, const ColliderState& cs) { return (mask >> (cs.collider->gameObject()->layer() & 31)) & 1u; }
+
+}  // namespace
+
+bool PhysicsWorld::Impl::othersWithin(const BodyState& b, Vector3 lo, Vector3 hi) {
+  struct Finder final : btBroadphaseAabbCallback {
+    const BodyState* self;
+    unsigned mask;
+    bool found = false;
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (o->getUserIndex() == detail::kColliderObject) {
+        auto* cs = static_cast<const ColliderState*>(o->getUserPointer());
+        if (cs->isTrigger() || cs->isTerrain || cs->owner == self || !layerMeets(mask, *cs)) return true;
+      } else if (o->getUserPointer() == self) {
+        return true;
       }
-      if (found && s >= 0 && s <= hit.distance) {
-        hit.distance = s;
-        hit.point = from + dir * s;
-        hit.normal = n;
-        hit.collider = t;
+      found = true;
+      return false;
+    }
+  } finder;
+  finder.self = &b;
+  finder.mask = b.stepMask;
+  const btVector3 slack(0.01f, 0.01f, 0.01f);
+  broadphase.aabbTest(toBt(lo) - slack, toBt(hi) + slack, finder);
+  return finder.found;
+}
+
+void PhysicsWorld::Impl::probe(const BodyState& self, const ProbeRay* rays, ProbeHit* hits, bool* found,
+                               std::size_t count) {
+  const unsigned mask = self.stepMask;
+  for (std::size_t k = 0; k < count; ++k) hits[k].distance = rays[k].length, hits[k].collider = nullptr;
+  // Terrains: read the heightfield (the ray is close to vertical for a wheel on its wheels). Where
+  // the ray meets the plane of the triangle under the current guess; a near-vertical ray settles at
+  // the second sample. The rays go side by side, each the same steps as alone.
+  constexpr std::size_t kMost = 8;
+  for (ColliderState* t : terrains) {
+    if (t->isTrigger() || !layerMeets(mask, *t)) continue;
+    for (std::size_t first = 0; first < count; first += kMost) {
+      const std::size_t end = std::min(count, first + kMost);
+      float s[kMost], h[kMost];
+      Vector3 n[kMost];
+      bool sampled[kMost], going[kMost];
+      for (std::size_t k = first; k < end; ++k) s[k - first] = 0, sampled[k - first] = false, going[k - first] = rays[k].dir.y < kTerrainReadSlope;
+      for (int iteration = 0; iteration < 3; ++iteration)
+        for (std::size_t k = first; k < end; ++k) {
+          const std::size_t i = k - first;
+          if (!going[i]) continue;
+          const Vector3 from = rays[k].from, dir = rays[k].dir;
+          const Vector3 p = from + dir * s[i];
+          if (!t->terrainSample(p.x, p.z, h[i], n[i])) {
+            going[i] = false;
+            continue;
+          }
+          const float next = Vector3::dot(Vector3(p.x, h[i], p.z) - from, n[i]) / Vector3::dot(dir, n[i]);
+          sampled[i] = true;
+          const bool settled = std::fabs(next - s[i]) < 1e-4f;
+          s[i] = next;
+          if (settled || s[i] < 0 || s[i] > hits[k].distance) going[i] = false;
+        }
+      for (std::size_t k = first; k < end; ++k) {
+        const std::size_t i = k - first;
+        ProbeHit& hit = hits[k];
+        if (sampled[i] && s[i] >= 0 && s[i] <= hit.distance) {
+          hit.distance = s[i];
+          hit.point = rays[k].from + rays[k].dir * s[i];
+          hit.normal = n[i];
+          hit.collider = t;
+        }
       }
     }
   }
-  const btVector3 a = toBt(from), b = toBt(from + dir * hit.distance);
-  QueryRay ray(*this, a, b, owner.layerCollisionMask(self.rb->gameObject()->layer()), false, false);
-  ray.skipTerrains = dir.y < -0.3f;
-  ray.exclude = &self;
-  world->rayTest(a, b, ray);
-  if (ray.closest.collider) {
-    hit.distance *= ray.closest.fraction;
-    hit.point = from + dir * hit.distance;
-    hit.normal = ray.closest.normal.normalized();
-    hit.collider = ray.closest.collider;
+  for (std::size_t k = 0; k < count; ++k) {
+    ProbeHit& hit = hits[k];
+    const Vector3 from = rays[k].from, dir = rays[k].dir;
+    const bool readTerrains = dir.y < kTerrainReadSlope;
+    found[k] = hit.collider != nullptr;
+    // Nothing else near the wheels: the query would find nothing.
+    if (readTerrains && !self.wheelRaysMeetOthers) continue;
+    const btVector3 a = toBt(from), b = toBt(from + dir * hit.distance);
+    QueryRay ray(*this, a, b, mask, false, false);
+    ray.skipTerrains = readTerrains;
+    ray.exclude = &self;
+    world->rayTest(a, b, ray);
+    if (ray.closest.collider) {
+      hit.distance *= ray.closest.fraction;
+      hit.point = from + dir * hit.distance;
+      hit.normal = ray.closest.normal.normalized();
+      hit.collider = ray.closest.collider;
+    }
+    found[k] = hit.collider != nullptr;
   }
-  return hit.collider != nullptr;
 }
 
 // ---- PhysicsWorld ----
@@ -622,9 +738,13 @@ void PhysicsWorld::physicsStep(float dt) {
   w.syncInbound();
   for (auto& b : w.bodies) {
     if (b->wheels.empty() || b->kinematic() || !b->body->isActive()) continue;
-    if (b->sprungDirty) b->updateSprungMasses();
+    b->stepFrame = b->objectFrame();
+    b->stepRotation = fromBt(b->stepFrame.getRotation());
+    b->stepMask = layerCollisionMask(b->rb->gameObject()->layer());
     for (WheelCollider* wheel : b->wheels)
-      if (wheel->isActiveAndEnabled()) detail::WheelSolver::step(w, *b, *wheel, dt);
+      if (wheel->isActiveAndEnabled()) detail::WheelSolver::refreshPose(*b, *wheel);
+    if (b->sprungDirty) b->updateSprungMasses();
+    detail::WheelSolver::stepBody(w, *b, dt);
   }
   for (auto& b : w.bodies) {
     w.limitSpin(*b);
@@ -740,6 +860,9 @@ void PhysicsWorld::bodyChanged(Rigidbody& rb) {
                         axis(RigidbodyConstraints::FreezePositionZ)});
   body.setAngularFactor({axis(RigidbodyConstraints::FreezeRotationX), axis(RigidbodyConstraints::FreezeRotationY),
                          axis(RigidbodyConstraints::FreezeRotationZ)});
+  // The factors only scale what is applied from now on: a frozen axis also drops the speed it had.
+  body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
+  body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
   w.refreshMass(*b);
   w.world->addRigidBody(&body);
   body.setGravity(p.useGravity ? toBt(gravity_) : btVector3(0, 0, 0));

@@ -1,6 +1,11 @@
 #include "engine/physics/wheel_collider.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -25,23 +30,141 @@ constexpr int kTyreIterations = 10;
 
 float smooth(float t) { return t * t * (3 - 2 * t); }
 
-// The tyre force (magnitude, towards cancelling the slip) for a step where `demand` would remove
-// the slip entirely and each newton of force removes `slipPerNewton` of it: the force F that the
-// friction curve gives at the slip left after applying F, capped by the demand.
-float tyreForce(const WheelFrictionCurve& curve, float load, float staticGrip, float demand, float slipPerNewton) {
-  const float peak = std::max(curve.extremumValue, curve.asymptoteValue);
-  const float scale = load * curve.stiffness;
-  auto limit = [&](float force) {
-    return scale * std::max(curve.evaluate(slipPerNewton * (demand - force)), staticGrip * peak);
-  };
-  const float top = std::min(demand, scale * peak);
-  if (limit(top) >= top) return top;
-  float lo = 0, hi = top;
-  for (int i = 0; i < kTyreIterations; ++i) {
-    const float mid = 0.5f * (lo + hi);
-    (limit(mid) >= mid ? lo : hi) = mid;
+// fmod(angle, 2 pi), without the call for an angle within a turn (which fmod returns as it is).
+float turnWithin(float angle) {
+  constexpr float kTurn = 2 * Mathf::kPi;
+  return std::fabs(angle) < kTurn ? angle : std::fmod(angle, kTurn);
+}
+
+}  // namespace
+
+// One tyre force to find: the force F (magnitude, towards cancelling the slip) for a step where
+// `demand` (signed) would remove the slip entirely and each newton of force removes
+// `slipPerNewton` of it, such that the friction curve gives F at the slip left after applying F,
+// capped by the demand.
+struct detail::TyreQuery {
+  const WheelFrictionCurve* curve;
+  float load, staticGrip, demand, slipPerNewton;
+};
+
+namespace {
+
+// c ? a : b for floats, picked by index, not by branch: the bisection below asks for slips in no
+// order a branch predictor could follow.
+struct Pick {
+  int yes;
+};
+inline Pick whenLessEqual(float a, float b) { return {a <= b}; }
+inline float pick(Pick c, float a, float b) {
+  const float both[2] = {b, a};
+  return both[c.yes];
+}
+
+// A query with the curve and what its bisection asks again and again copied in once. limit() is
+// WheelFrictionCurve::evaluate at the slip left after `force`, floored by the static grip and
+// scaled by the load, with one division and no branch on the slip.
+struct TyreSearch {
+  float extremumSlip, asymptoteSlip, span, extremumValue, asymptoteValue, fall;
+  bool flat;  // no rise: the asymptote everywhere
+  float scale, peak, floorValue, demand, slipPerNewton;
+
+  TyreSearch() = default;  // filled before use
+  explicit TyreSearch(const detail::TyreQuery& q)
+      : extremumSlip(q.curve->extremumSlip),
+        asymptoteSlip(q.curve->asymptoteSlip),
+        span(asymptoteSlip > extremumSlip ? asymptoteSlip - extremumSlip : 1.0f),
+        extremumValue(q.curve->extremumValue),
+        asymptoteValue(q.curve->asymptoteValue),
+        fall(asymptoteValue - extremumValue),
+        flat(extremumSlip <= 0),
+        scale(q.load * q.curve->stiffness),
+        peak(std::max(extremumValue, asymptoteValue)),
+        floorValue(q.staticGrip * peak),
+        demand(std::fabs(q.demand)),
+        slipPerNewton(q.slipPerNewton) {}
+
+  float limit(float force) const {
+    const float s = std::fabs(slipPerNewton * (demand - force));
+    const Pick rising = whenLessEqual(s, extremumSlip), beyond = whenLessEqual(asymptoteSlip, s);
+    const float t = (s - pick(rising, 0.0f, extremumSlip)) / pick(rising, extremumSlip, span);
+    const float up = extremumValue * t * (1.5f - 0.5f * t * t);
+    const float falling = pick(beyond, asymptoteValue, extremumValue + fall * smooth(t));
+    return scale * std::max(flat ? asymptoteValue : pick(rising, up, falling), floorValue);
   }
-  return lo;
+};
+
+}  // namespace
+
+namespace {
+
+// Wheels stepped together, and their tyre forces (two each).
+constexpr std::size_t kWheelBatch = 4;
+constexpr std::size_t kMaxTyreQueries = 2 * kWheelBatch;
+
+// The tyre forces of a body's wheels (magnitudes), found side by side: independent bisections in
+// one loop overlap on the processor, each of them the same steps as when found one by one.
+#if defined(__SSE2__)
+// Four bisections at once, lane by lane the same operations in the same order as TyreSearch::limit
+// and the scalar loop below, so each lane's result is the scalar result to the bit.
+void bisectFour(const TyreSearch* const* q, float* lo, float* hi) {
+  auto lanes = [&](float TyreSearch::*field) {
+    return _mm_setr_ps(q[0]->*field, q[1]->*field, q[2]->*field, q[3]->*field);
+  };
+  auto select = [](__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); };
+  const __m128 spn = lanes(&TyreSearch::slipPerNewton), demand = lanes(&TyreSearch::demand);
+  const __m128 e = lanes(&TyreSearch::extremumSlip), a = lanes(&TyreSearch::asymptoteSlip), span = lanes(&TyreSearch::span);
+  const __m128 ev = lanes(&TyreSearch::extremumValue), av = lanes(&TyreSearch::asymptoteValue), fall = lanes(&TyreSearch::fall);
+  const __m128 scale = lanes(&TyreSearch::scale), floorValue = lanes(&TyreSearch::floorValue);
+  const __m128 flat = _mm_castsi128_ps(_mm_setr_epi32(-int(q[0]->flat), -int(q[1]->flat), -int(q[2]->flat), -int(q[3]->flat)));
+  const __m128 signBit = _mm_set1_ps(-0.0f), half = _mm_set1_ps(0.5f), oneAndHalf = _mm_set1_ps(1.5f);
+  const __m128 two = _mm_set1_ps(2.0f), three = _mm_set1_ps(3.0f);
+  __m128 l = _mm_loadu_ps(lo), h = _mm_loadu_ps(hi);
+  for (int iteration = 0; iteration < kTyreIterations; ++iteration) {
+    const __m128 mid = _mm_mul_ps(half, _mm_add_ps(l, h));
+    const __m128 s = _mm_andnot_ps(signBit, _mm_mul_ps(spn, _mm_sub_ps(demand, mid)));
+    const __m128 rising = _mm_cmple_ps(s, e), beyond = _mm_cmple_ps(a, s);
+    const __m128 t = _mm_div_ps(_mm_sub_ps(s, _mm_andnot_ps(rising, e)), select(rising, e, span));
+    const __m128 up = _mm_mul_ps(_mm_mul_ps(ev, t), _mm_sub_ps(oneAndHalf, _mm_mul_ps(_mm_mul_ps(half, t), t)));
+    const __m128 smoothed = _mm_mul_ps(_mm_mul_ps(t, t), _mm_sub_ps(three, _mm_mul_ps(two, t)));
+    const __m128 falling = select(beyond, av, _mm_add_ps(ev, _mm_mul_ps(fall, smoothed)));
+    const __m128 at = select(flat, av, select(rising, up, falling));
+    const __m128 limit = _mm_mul_ps(scale, _mm_max_ps(floorValue, at));  // std::max(at, floor), NaN and all
+    const __m128 holds = _mm_cmple_ps(mid, limit);
+    l = select(holds, mid, l);
+    h = select(holds, h, mid);
+  }
+  _mm_storeu_ps(lo, l);
+  _mm_storeu_ps(hi, h);
+}
+#endif
+
+void tyreForces(const detail::TyreQuery* queries, float* forces, std::size_t count) {
+  std::array<TyreSearch, kMaxTyreQueries> search;
+  std::array<const TyreSearch*, kMaxTyreQueries + 3> open;  // the queries whose force is below their top
+  float lo[kMaxTyreQueries + 3], hi[kMaxTyreQueries + 3];
+  std::size_t opened = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const TyreSearch& q = search[i] = TyreSearch(queries[i]);
+    const float top = std::min(q.demand, q.scale * q.peak);
+    forces[i] = top;
+    if (q.limit(top) >= top) continue;  // the curve holds the whole demand
+    lo[opened] = 0, hi[opened] = top;
+    open[opened++] = &q;
+  }
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  if (opened > 0)
+    for (std::size_t pad = opened; pad % 4 != 0; ++pad) open[pad] = open[0], lo[pad] = lo[0], hi[pad] = hi[0];
+  for (; k < opened; k += 4) bisectFour(&open[k], &lo[k], &hi[k]);
+#endif
+  for (int iteration = 0; iteration < kTyreIterations && k < opened; ++iteration)
+    for (std::size_t j = k; j < opened; ++j) {
+      const float mid = 0.5f * (lo[j] + hi[j]);
+      const Pick holds = whenLessEqual(mid, open[j]->limit(mid));
+      lo[j] = pick(holds, mid, lo[j]), hi[j] = pick(holds, hi[j], mid);
+    }
+  for (std::size_t i = 0, j = 0; i < count && j < opened; ++i)
+    if (open[j] == &search[i]) forces[i] = lo[j++];
 }
 
 }  // namespace
@@ -202,143 +325,217 @@ void detail::WheelSolver::clearContact(WheelCollider& w) {
   w.compression_ = 0;
 }
 
-void detail::WheelSolver::step(PhysicsWorld::Impl& world, BodyState& b, WheelCollider& w, float dt) {
-  const WheelCollider::Params& p = w.p_;
-  btRigidBody& body = *b.body;
-  const btTransform frame = b.objectFrame();
+void detail::WheelSolver::refreshPose(BodyState& b, WheelCollider& w) {
   Transform& wt = *w.transform();
-  if (wt.version() != w.seenVersion_) {
-    const btTransform rel = frame.inverse() * btTransform(toBt(wt.rotation()), toBt(wt.position()));
-    w.localPosition_ = fromBt(rel.getOrigin());
-    w.localRotation_ = fromBt(rel.getRotation());
-    w.seenVersion_ = wt.version();
-    b.sprungDirty = true;
-  }
-  if (b.sprungDirty) b.updateSprungMasses();
+  if (wt.version() == w.seenVersion_) return;
+  const btTransform rel = b.stepFrame.inverse() * btTransform(toBt(wt.rotation()), toBt(wt.position()));
+  w.localPosition_ = fromBt(rel.getOrigin());
+  w.localRotation_ = fromBt(rel.getRotation());
+  w.seenVersion_ = wt.version();
+  b.sprungDirty = true;
+}
 
-  const Quaternion bodyRot = fromBt(frame.getRotation());
-  const Quaternion wheelRot = bodyRot * w.localRotation_;
-  const Vector3 up = wheelRot * Vector3::up();
-  const Vector3 top = fromBt(frame.getOrigin()) + bodyRot * w.localPosition_ + wheelRot * p.center;
-  const float r = p.radius;
-  const float inertia = std::max(0.5f * p.mass * r * r, 1e-4f);
+[[gnu::always_inline]] inline detail::WheelFrame detail::WheelSolver::frameOf(const BodyState& b, const WheelCollider& w) {
+  WheelFrame f;
+  f.rotation = b.stepRotation * w.localRotation_;
+  f.up = f.rotation * Vector3::up();
+  f.top = fromBt(b.stepFrame.getOrigin()) + b.stepRotation * w.localPosition_ + f.rotation * w.p_.center;
+  return f;
+}
 
-  // Spin from the motor and the wheel's own damping (implicit), then the brake, which stops the
-  // wheel but never turns it the other way.
-  float spin = (w.spin_ + dt * p.motorTorque / inertia) / (1 + dt * p.wheelDampingRate / inertia);
-  const float brakeStep = dt * p.brakeTorque / inertia;
-  bool held = false;
-  float spareBrake = 0;  // brake torque left once the wheel stands still
-  if (p.brakeTorque > 0 && std::fabs(spin) <= brakeStep) {
-    spareBrake = p.brakeTorque - std::fabs(spin) * inertia / dt;
-    spin = 0;
-    held = true;
-  } else if (p.brakeTorque > 0) {
-    spin -= std::copysign(brakeStep, spin);
-  }
+namespace {
 
+// One wheel's step between its ground contact and its tyre forces (stepBody runs the wheels of a
+// body phase by phase, so that their independent chains of arithmetic overlap).
+struct WheelWork {
+  WheelCollider* wheel;
+  detail::WheelFrame frame;
   PhysicsWorld::Impl::ProbeHit ground;
-  const float reach = p.suspensionDistance + r;
-  if (!world.probe(b, top, -up, reach, ground)) {
-    WheelSolver::clearContact(w);
-    w.spin_ = spin;
-    w.rollAngle_ = std::fmod(w.rollAngle_ + spin * dt, 2 * Mathf::kPi);
-    return;
-  }
+  float r, inertia, spin, spareBrake;
+  bool held, grounded;
+  float compression, load, m;
+  Vector3 n, forward, side;
+  float vLong, vLat, gLong, gLat;
+  const detail::BodyState* groundBody;
+};
 
-  // Suspension: spring and damper along the contact normal.
-  const Vector3 n = ground.normal;
-  const float rawCompression = reach - ground.distance;
-  const float compression = std::clamp(rawCompression, 0.0f, p.suspensionDistance);
+}  // namespace
+
+void detail::WheelSolver::stepBody(PhysicsWorld::Impl& world, BodyState& b, float dt) {
+  btRigidBody& body = *b.body;
   const btVector3 com = body.getCenterOfMassPosition();
-  Vector3 velocity = fromBt(body.getVelocityInLocalPoint(toBt(ground.point) - com));
-  const BodyState* groundBody = ground.collider->owner;
-  if (groundBody)
-    velocity -= fromBt(groundBody->body->getVelocityInLocalPoint(toBt(ground.point) -
-                                                                 groundBody->body->getCenterOfMassPosition()));
-  const float upDotN = std::max(Vector3::dot(up, n), 0.1f);
-  const float compressionSpeed = -Vector3::dot(velocity, n) / upDotN;
-  const JointSpring& s = p.suspensionSpring;
-  float load = s.spring * (compression - s.targetPosition * p.suspensionDistance) + s.damper * compressionSpeed;
-  if (rawCompression > p.suspensionDistance)
-    load += kBumpStopFactor * s.spring * (rawCompression - p.suspensionDistance);
-  load = std::max(load, 0.0f);
-
-  // Contact frame: forward along the steered wheel, in the ground's plane.
-  const Vector3 heading = wheelRot * (Quaternion::angleAxis(p.steerAngle, Vector3::up()) * Vector3::forward());
-  Vector3 forward = (heading - n * Vector3::dot(heading, n)).normalized();
-  if (forward == Vector3{}) forward = Vector3::cross(wheelRot * Vector3::right(), n).normalized();
-  const Vector3 side = Vector3::cross(n, forward);
-  const float vLong = Vector3::dot(velocity, forward);
-  const float vLat = Vector3::dot(velocity, side);
   const Vector3 g = fromBt(body.getGravity());
-  const float gLong = Vector3::dot(g, forward), gLat = Vector3::dot(g, side);
-  const float m = std::max(w.sprungMass_, 1e-3f);
+  std::array<WheelWork, kWheelBatch> work;
+  std::array<TyreQuery, kMaxTyreQueries> queries;
+  std::array<float, kMaxTyreQueries> forces;
+  for (std::size_t first = 0; first < b.wheels.size(); first += kWheelBatch) {
+    std::size_t count = 0;
+    for (std::size_t i = first; i < std::min(first + kWheelBatch, b.wheels.size()); ++i)
+      if (b.wheels[i]->isActiveAndEnabled()) work[count++].wheel = b.wheels[i];
 
-  const float speed = std::max({std::fabs(vLong), std::fabs(vLat), std::fabs(spin * r)});
-  const float staticGrip = Mathf::clamp01(1 - speed / kStaticGripSpeed);
-  const float slipFloor = std::max({std::fabs(vLong), std::fabs(spin * r), kSlipSpeedFloor});
-  const float latFloor = std::max(std::fabs(vLong), kSlipSpeedFloor);
-
-  // Each force is the one that, applied this step, leaves the slip the curve asks for (implicit,
-  // so stiff tyres stay stable at 50 Hz). A held wheel acts as locked to the body.
-  const float perNewtonLong = held ? dt / m : dt * (r * r / inertia + 1 / m);
-  const float slipSpeed = (held ? 0.0f : spin * r) - vLong - dt * gLong;
-  const float demandLong = slipSpeed / perNewtonLong;
-  float fx = std::copysign(tyreForce(p.forwardFriction, load, staticGrip, std::fabs(demandLong),
-                                     perNewtonLong / slipFloor),
-                           demandLong);
-  const float demandLat = -(vLat + dt * gLat) * m / dt;
-  float fy = std::copysign(tyreForce(p.sidewaysFriction, load, staticGrip, std::fabs(demandLat), dt / m / latFloor),
-                           demandLat);
-  // Friction ellipse: both directions share one grip.
-  const float peakLong = load * p.forwardFriction.stiffness *
-                         std::max(p.forwardFriction.extremumValue, p.forwardFriction.asymptoteValue);
-  const float peakLat = load * p.sidewaysFriction.stiffness *
-                        std::max(p.sidewaysFriction.extremumValue, p.sidewaysFriction.asymptoteValue);
-  if (peakLong > 0 && peakLat > 0) {
-    const float e = (fx / peakLong) * (fx / peakLong) + (fy / peakLat) * (fy / peakLat);
-    if (e > 1) {
-      const float k = 1 / std::sqrt(e);
-      fx *= k, fy *= k;
+    // Spin from the motor and the wheel's own damping (implicit), then the brake, which stops the
+    // wheel but never turns it the other way; then the ground under the wheel.
+    for (std::size_t k = 0; k < count; ++k) {
+      WheelWork& x = work[k];
+      WheelCollider& w = *x.wheel;
+      const WheelCollider::Params& p = w.p_;
+      x.frame = frameOf(b, w);
+      x.r = p.radius;
+      x.inertia = std::max(0.5f * p.mass * x.r * x.r, 1e-4f);
+      x.spin = (w.spin_ + dt * p.motorTorque / x.inertia) / (1 + dt * p.wheelDampingRate / x.inertia);
+      const float brakeStep = dt * p.brakeTorque / x.inertia;
+      x.held = false;
+      x.spareBrake = 0;  // brake torque left once the wheel stands still
+      if (p.brakeTorque > 0 && std::fabs(x.spin) <= brakeStep) {
+        x.spareBrake = p.brakeTorque - std::fabs(x.spin) * x.inertia / dt;
+        x.spin = 0;
+        x.held = true;
+      } else if (p.brakeTorque > 0) {
+        x.spin -= std::copysign(brakeStep, x.spin);
+      }
     }
-  } else {
-    fx = fy = 0;
-  }
+    // One look for anything near the wheel rays of the batch, instead of a ray query for each.
+    Vector3 lo{Mathf::kInfinity, Mathf::kInfinity, Mathf::kInfinity}, hi = lo * -1.0f;
+    for (std::size_t k = 0; k < count; ++k) {
+      const WheelWork& x = work[k];
+      const Vector3 top = x.frame.top, bottom = top - x.frame.up * (x.wheel->p_.suspensionDistance + x.r);
+      lo = Vector3::min(lo, Vector3::min(top, bottom)), hi = Vector3::max(hi, Vector3::max(top, bottom));
+    }
+    b.wheelRaysMeetOthers = count > 0 && world.othersWithin(b, lo, hi);
+    std::array<PhysicsWorld::Impl::ProbeRay, kWheelBatch> rays;
+    std::array<PhysicsWorld::Impl::ProbeHit, kWheelBatch> grounds;
+    std::array<bool, kWheelBatch> grounded;
+    for (std::size_t k = 0; k < count; ++k)
+      rays[k] = {work[k].frame.top, -work[k].frame.up, work[k].wheel->p_.suspensionDistance + work[k].r};
+    world.probe(b, rays.data(), grounds.data(), grounded.data(), count);
+    for (std::size_t k = 0; k < count; ++k) work[k].ground = grounds[k], work[k].grounded = grounded[k];
 
-  // The tyre's reaction on the wheel; a held wheel stays held while the spare brake torque lasts.
-  if (held && std::fabs(fx) * r > spareBrake) {
-    spin = -dt * fx * r / inertia;
-    spin -= std::copysign(std::min(std::fabs(spin), dt * spareBrake / inertia), spin);
-  } else if (!held) {
-    spin -= dt * fx * r / inertia;
-  }
+    std::size_t queryCount = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      WheelWork& x = work[k];
+      WheelCollider& w = *x.wheel;
+      if (!x.grounded) {
+        WheelSolver::clearContact(w);
+        w.spin_ = x.spin;
+        w.rollAngle_ = turnWithin(w.rollAngle_ + x.spin * dt);
+        continue;
+      }
+      const WheelCollider::Params& p = w.p_;
+      const Vector3 up = x.frame.up;
+      const float r = x.r, inertia = x.inertia, spin = x.spin;
+      const PhysicsWorld::Impl::ProbeHit& ground = x.ground;
 
-  const Vector3 force = n * load + forward * fx + side * fy;
-  const Vector3 at = top - up * (p.suspensionDistance - compression + r - p.forceAppPointDistance);
-  body.applyForce(toBt(force), toBt(at) - com);
-  if (groundBody && !groundBody->kinematic()) {
-    groundBody->body->applyForce(toBt(-force), toBt(ground.point) - groundBody->body->getCenterOfMassPosition());
-    groundBody->body->activate(true);
-  }
+      // Suspension: spring and damper along the contact normal.
+      const Vector3 n = ground.normal;
+      const float reach = p.suspensionDistance + r;
+      const float rawCompression = reach - ground.distance;
+      x.compression = std::clamp(rawCompression, 0.0f, p.suspensionDistance);
+      Vector3 velocity = fromBt(body.getVelocityInLocalPoint(toBt(ground.point) - com));
+      x.groundBody = ground.collider->owner;
+      if (x.groundBody)
+        velocity -= fromBt(x.groundBody->body->getVelocityInLocalPoint(toBt(ground.point) -
+                                                                       x.groundBody->body->getCenterOfMassPosition()));
+      const float upDotN = std::max(Vector3::dot(up, n), 0.1f);
+      const float compressionSpeed = -Vector3::dot(velocity, n) / upDotN;
+      const JointSpring& s = p.suspensionSpring;
+      float load = s.spring * (x.compression - s.targetPosition * p.suspensionDistance) + s.damper * compressionSpeed;
+      if (rawCompression > p.suspensionDistance)
+        load += kBumpStopFactor * s.spring * (rawCompression - p.suspensionDistance);
+      x.load = load = std::max(load, 0.0f);
 
-  // Readings: the slips left after this step.
-  const float vLongAfter = vLong + dt * (fx / m + gLong);
-  const float vLatAfter = vLat + dt * (fy / m + gLat);
-  const float forwardSlip =
-      (spin * r - vLongAfter) / std::max({std::fabs(vLongAfter), std::fabs(spin * r), kSlipSpeedFloor});
-  w.grounded_ = true;
-  w.compression_ = compression;
-  w.spin_ = spin;
-  w.rollAngle_ = std::fmod(w.rollAngle_ + spin * dt, 2 * Mathf::kPi);
-  w.hit_.point = ground.point;
-  w.hit_.normal = n;
-  w.hit_.forwardDir = forward;
-  w.hit_.sidewaysDir = side;
-  w.hit_.force = load;
-  w.hit_.forwardSlip = forwardSlip;
-  w.hit_.sidewaysSlip = vLatAfter / std::max(std::fabs(vLongAfter), kSlipSpeedFloor);
-  w.hitCollider_ = Ref<Collider>(ground.collider->collider);
+      // Contact frame: forward along the steered wheel, in the ground's plane.
+      const Quaternion& wheelRot = x.frame.rotation;
+      const Vector3 heading = wheelRot * (Quaternion::angleAxis(p.steerAngle, Vector3::up()) * Vector3::forward());
+      Vector3 forward = (heading - n * Vector3::dot(heading, n)).normalized();
+      if (forward == Vector3{}) forward = Vector3::cross(wheelRot * Vector3::right(), n).normalized();
+      const Vector3 side = Vector3::cross(n, forward);
+      x.n = n, x.forward = forward, x.side = side;
+      x.vLong = Vector3::dot(velocity, forward);
+      x.vLat = Vector3::dot(velocity, side);
+      x.gLong = Vector3::dot(g, forward), x.gLat = Vector3::dot(g, side);
+      const float m = x.m = std::max(w.sprungMass_, 1e-3f);
+      const float vLong = x.vLong;
+
+      const float speed = std::max({std::fabs(vLong), std::fabs(x.vLat), std::fabs(spin * r)});
+      const float staticGrip = Mathf::clamp01(1 - speed / kStaticGripSpeed);
+      const float slipFloor = std::max({std::fabs(vLong), std::fabs(spin * r), kSlipSpeedFloor});
+      const float latFloor = std::max(std::fabs(vLong), kSlipSpeedFloor);
+
+      // Each force is the one that, applied this step, leaves the slip the curve asks for
+      // (implicit, so stiff tyres stay stable at 50 Hz). A held wheel acts as locked to the body.
+      const float perNewtonLong = x.held ? dt / m : dt * (r * r / inertia + 1 / m);
+      const float slipSpeed = (x.held ? 0.0f : spin * r) - vLong - dt * x.gLong;
+      const float demandLong = slipSpeed / perNewtonLong;
+      const float demandLat = -(x.vLat + dt * x.gLat) * m / dt;
+      queries[queryCount++] = {&p.forwardFriction, load, staticGrip, demandLong, perNewtonLong / slipFloor};
+      queries[queryCount++] = {&p.sidewaysFriction, load, staticGrip, demandLat, dt / m / latFloor};
+    }
+
+    tyreForces(queries.data(), forces.data(), queryCount);
+
+    for (std::size_t k = 0, q = 0; k < count; ++k) {
+      WheelWork& x = work[k];
+      if (!x.grounded) continue;
+      WheelCollider& w = *x.wheel;
+      const WheelCollider::Params& p = w.p_;
+      const float r = x.r, inertia = x.inertia, m = x.m, load = x.load;
+      float spin = x.spin;
+      float fx = std::copysign(forces[q], queries[q].demand);
+      float fy = std::copysign(forces[q + 1], queries[q + 1].demand);
+      q += 2;
+      // Friction ellipse: both directions share one grip.
+      const float peakLong = load * p.forwardFriction.stiffness *
+                             std::max(p.forwardFriction.extremumValue, p.forwardFriction.asymptoteValue);
+      const float peakLat = load * p.sidewaysFriction.stiffness *
+                            std::max(p.sidewaysFriction.extremumValue, p.sidewaysFriction.asymptoteValue);
+      if (peakLong > 0 && peakLat > 0) {
+        const float e = (fx / peakLong) * (fx / peakLong) + (fy / peakLat) * (fy / peakLat);
+        if (e > 1) {
+          const float k = 1 / std::sqrt(e);
+          fx *= k, fy *= k;
+        }
+      } else {
+        fx = fy = 0;
+      }
+
+      // The tyre's reaction on the wheel; a held wheel stays held while the spare brake torque lasts.
+      if (x.held && std::fabs(fx) * r > x.spareBrake) {
+        spin = -dt * fx * r / inertia;
+        spin -= std::copysign(std::min(std::fabs(spin), dt * x.spareBrake / inertia), spin);
+      } else if (!x.held) {
+        spin -= dt * fx * r / inertia;
+      }
+
+      const Vector3 force = x.n * load + x.forward * fx + x.side * fy;
+      const Vector3 up = x.frame.up;
+      const Vector3 at = x.frame.top - up * (p.suspensionDistance - x.compression + r - p.forceAppPointDistance);
+      body.applyForce(toBt(force), toBt(at) - com);
+      const PhysicsWorld::Impl::ProbeHit& ground = x.ground;
+      if (x.groundBody && !x.groundBody->kinematic()) {
+        x.groundBody->body->applyForce(toBt(-force),
+                                       toBt(ground.point) - x.groundBody->body->getCenterOfMassPosition());
+        x.groundBody->body->activate(true);
+      }
+
+      // Readings: the slips left after this step.
+      const float vLongAfter = x.vLong + dt * (fx / m + x.gLong);
+      const float vLatAfter = x.vLat + dt * (fy / m + x.gLat);
+      const float forwardSlip =
+          (spin * r - vLongAfter) / std::max({std::fabs(vLongAfter), std::fabs(spin * r), kSlipSpeedFloor});
+      w.grounded_ = true;
+      w.compression_ = x.compression;
+      w.spin_ = spin;
+      w.rollAngle_ = turnWithin(w.rollAngle_ + spin * dt);
+      w.hit_.point = ground.point;
+      w.hit_.normal = x.n;
+      w.hit_.forwardDir = x.forward;
+      w.hit_.sidewaysDir = x.side;
+      w.hit_.force = load;
+      w.hit_.forwardSlip = forwardSlip;
+      w.hit_.sidewaysSlip = vLatAfter / std::max(std::fabs(vLongAfter), kSlipSpeedFloor);
+      w.hitCollider_ = Ref<Collider>(ground.collider->collider);
+    }
+  }
 }
 
 }  // namespace engine

@@ -2,6 +2,9 @@
 // probes the ground along its suspension, pushes the body with the spring and damper, spins the
 // wheel from motor torque, brake torque and the tyre's grip, and applies the tyre forces that the
 // friction curves give for the slip. It is a probe, not a shape: it raises no contact events.
+// The probe reads terrains' heightfields directly and finds other colliders (boxes, meshes, cars)
+// by a ray query, which is skipped while nothing but terrain lies near the body's wheels; wheels
+// meet only what their body's layer meets. The wheels of a body are stepped together.
 //
 // Geometry, in the wheel object's space: `center` is the wheel centre with the suspension fully
 // compressed; the wheel hangs up to `suspensionDistance` below it along -y. Forward is +z, right

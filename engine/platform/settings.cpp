@@ -6,6 +6,8 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -48,6 +50,27 @@ std::string mustBe(const SettingDeclaration& decl, std::string_view actualTypeNa
          std::string(actualTypeName);
 }
 
+// The shortest text that reads back, plain where that is short: 0.0001, 1e+308, nan, inf.
+std::string numberText(const SettingValue& value) {
+  char buffer[32];
+  if (auto* i = std::get_if<int64_t>(&value)) return std::string(buffer, std::to_chars(buffer, buffer + 32, *i).ptr);
+  const double d = std::get<double>(value);
+  auto plain = std::to_chars(buffer, buffer + 20, d, std::chars_format::fixed);
+  if (plain.ec == std::errc()) return std::string(buffer, plain.ptr);
+  return std::string(buffer, std::to_chars(buffer, buffer + 32, d).ptr);
+}
+
+// NaN lies in no range.
+bool inRange(const SettingDeclaration& decl, const SettingValue& value) {
+  if (auto* d = std::get_if<double>(&value)) return *d >= std::get<double>(decl.minimum) && *d <= std::get<double>(decl.maximum);
+  if (auto* i = std::get_if<int64_t>(&value)) return *i >= std::get<int64_t>(decl.minimum) && *i <= std::get<int64_t>(decl.maximum);
+  return true;
+}
+
+std::string rangeText(const SettingDeclaration& decl) {
+  return "from " + numberText(decl.minimum) + " to " + numberText(decl.maximum);
+}
+
 // Brings `value` to the declared type (integer -> float), or says why it can't.
 std::optional<std::string> conform(const SettingDeclaration& decl, SettingValue& value) {
   const bool wantsFloat = std::holds_alternative<double>(decl.defaultValue);
@@ -57,6 +80,7 @@ std::optional<std::string> conform(const SettingDeclaration& decl, SettingValue&
   if (value.index() != decl.defaultValue.index()) {
     return mustBe(decl, valueTypeNames[value.index()]);
   }
+  if (!inRange(decl, value)) return label(decl) + " must be " + rangeText(decl) + ", not " + numberText(value);
   if (!decl.choices.empty()) {
     const auto& text = std::get<std::string>(value);
     if (std::find(decl.choices.begin(), decl.choices.end(), text) == decl.choices.end()) {
@@ -70,7 +94,7 @@ std::optional<std::string> conform(const SettingDeclaration& decl, SettingValue&
 
 void checkName(const std::string& name, const char* what) {
   VELKARO_ASSERT(!name.empty() && name.find('.') == std::string::npos,
-                std::string("setting ") + what + " '" + name + "' must be non-empty and have no '.'");
+                 std::string("setting ") + what + " '" + name + "' must be non-empty and have no '.'");
 }
 
 void warnIgnored(const std::filesystem::path& file, int line, const std::string& what) {
@@ -80,21 +104,55 @@ void warnIgnored(const std::filesystem::path& file, int line, const std::string&
 
 }  // namespace
 
-void SettingsSchema::declare(std::string section, std::string key, SettingValue defaultValue, std::string help) {
+namespace {
+SettingDeclaration declaration(std::string section, std::string key, SettingValue defaultValue, std::string help) {
   checkName(section, "section");
   checkName(key, "key");
-  SettingDeclaration decl{std::move(section), std::move(key), std::move(defaultValue), std::move(help), {}};
+  return {std::move(section), std::move(key), std::move(defaultValue), std::move(help), {}, {}, {}};
+}
+}  // namespace
+
+void SettingsSchema::add(SettingDeclaration decl) {
   VELKARO_ASSERT(find(decl.dottedKey()) == nullptr,
-                "setting '" + decl.dottedKey() + "' is declared twice; give one of them another name");
+                 "setting '" + decl.dottedKey() + "' is declared twice; give one of them another name");
+  VELKARO_ASSERT(inRange(decl, decl.defaultValue),
+                 "default of setting '" + decl.dottedKey() + "' must lie in its range " + rangeText(decl));
   declarations_.push_back(std::move(decl));
+}
+
+void SettingsSchema::declare(std::string section, std::string key, bool defaultValue, std::string help) {
+  add(declaration(std::move(section), std::move(key), defaultValue, std::move(help)));
+}
+
+void SettingsSchema::declare(std::string section, std::string key, std::string defaultValue, std::string help) {
+  add(declaration(std::move(section), std::move(key), std::move(defaultValue), std::move(help)));
+}
+
+void SettingsSchema::declareInt(std::string section, std::string key, int64_t defaultValue, int64_t minimum,
+                                int64_t maximum, std::string help) {
+  SettingDeclaration decl = declaration(std::move(section), std::move(key), defaultValue, std::move(help));
+  decl.minimum = minimum;
+  decl.maximum = maximum;
+  add(std::move(decl));
+}
+
+void SettingsSchema::declareFloat(std::string section, std::string key, double defaultValue, double minimum,
+                                  double maximum, std::string help) {
+  VELKARO_ASSERT(std::isfinite(minimum) && std::isfinite(maximum),
+                 "setting '" + section + "." + key + "' needs a finite range");
+  SettingDeclaration decl = declaration(std::move(section), std::move(key), defaultValue, std::move(help));
+  decl.minimum = minimum;
+  decl.maximum = maximum;
+  add(std::move(decl));
 }
 
 void SettingsSchema::declareChoice(std::string section, std::string key, std::string defaultValue,
                                    std::vector<std::string> choices, std::string help) {
   VELKARO_ASSERT(std::find(choices.begin(), choices.end(), defaultValue) != choices.end(),
-                "default '" + defaultValue + "' of setting '" + section + "." + key + "' must be one of its choices");
-  declare(std::move(section), std::move(key), std::move(defaultValue), std::move(help));
-  declarations_.back().choices = std::move(choices);
+                 "default '" + defaultValue + "' of setting '" + section + "." + key + "' must be one of its choices");
+  SettingDeclaration decl = declaration(std::move(section), std::move(key), std::move(defaultValue), std::move(help));
+  decl.choices = std::move(choices);
+  add(std::move(decl));
 }
 
 const SettingDeclaration* SettingsSchema::find(std::string_view dottedKey) const {
@@ -116,13 +174,12 @@ void declareEngineSettings(SettingsSchema& schema) {
   schema.declare("app", "version", std::string("1.0"), "installed version text");
   schema.declare("app", "package", std::string("com.velkaro.rally"), "package identifier");
   schema.declare("app", "editor", false, "development mode: ad points show nothing");
-  schema.declare("app", "sleep_timeout", int64_t{-1}, "screen sleep timeout; -1 never sleeps");
-  schema.declare("screen", "width", int64_t{1280}, "window width in pixels");
-  schema.declare("screen", "height", int64_t{720}, "window height in pixels");
-  schema.declare("screen", "dpi", 96.0, "dots per inch");
-  schema.declare("time", "fixed_step", 0.02, "physics step in seconds");
-  schema.declare("time", "max_steps_per_frame", int64_t{8}, "physics steps allowed per frame before dropping time");
-  schema.declare("time", "maximum_delta", 0.3333, "longest frame time in seconds fed to the game");
+  schema.declareInt("screen", "width", 1280, 320, 16384, "window width in pixels");
+  schema.declareInt("screen", "height", 720, 240, 16384, "window height in pixels");
+  schema.declareFloat("screen", "dpi", 96.0, 10.0, 1000.0, "dots per inch");
+  schema.declareFloat("time", "fixed_step", 0.02, 0.0001, 0.1, "physics step in seconds");
+  schema.declareInt("time", "max_steps_per_frame", 8, 1, 1000, "physics steps allowed per frame before dropping time");
+  schema.declareFloat("time", "maximum_delta", 0.3333, 0.001, 10.0, "longest frame time in seconds fed to the game");
   schema.declareChoice("log", "level", "info", {"trace", "debug", "info", "warn", "error", "off"},
                        "log level");
 }
@@ -140,28 +197,39 @@ Settings Settings::fromDefaults(const SettingsSchema& schema) {
   return settings;
 }
 
-SettingsLoadResult Settings::load(const SettingsSchema& schema, const std::filesystem::path& file) {
-  return loadOver(fromDefaults(schema), file);
+SettingsLoadResult Settings::load(const SettingsSchema& schema, const std::filesystem::path& file, bool mustExist) {
+  return loadOver(fromDefaults(schema), file, mustExist);
 }
 
-SettingsLoadResult Settings::loadOver(const Settings& base, const std::filesystem::path& file) {
-  auto failed = [&](int line, std::string reason) {
-    return SettingsLoadResult{base, SettingsError{file, line, std::move(reason)}};
-  };
+SettingsLoadResult Settings::loadOver(const Settings& base, const std::filesystem::path& file, bool mustExist) {
+  auto failed = [&](std::string reason) { return SettingsLoadResult{base, SettingsError{file, 0, std::move(reason)}}; };
+  constexpr std::uintmax_t kMaxBytes = 1 << 20;
 
   std::error_code ec;
   const auto status = std::filesystem::status(file, ec);
-  if (status.type() == std::filesystem::file_type::not_found) return {base, std::nullopt};
-  if (ec) return failed(0, "cannot be read: " + ec.message());
-  if (std::filesystem::is_directory(status)) return failed(0, "is a directory, not a settings file");
+  if (status.type() == std::filesystem::file_type::not_found)
+    return mustExist ? failed("no such settings file") : SettingsLoadResult{base, std::nullopt};
+  if (ec) return failed("cannot be read: " + ec.message());
+  if (std::filesystem::is_directory(status)) return failed("is a directory, not a settings file");
+  if (!std::filesystem::is_regular_file(status)) return failed("is not a regular file");
+  if (std::filesystem::file_size(file, ec) > kMaxBytes) return failed("is larger than 1 MiB, too large for a settings file");
   std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) return failed(0, "cannot be read");
+  if (!in.is_open()) return failed("cannot be read");
+  std::string text(kMaxBytes + 1, '\0');
+  in.read(text.data(), std::streamsize(text.size()));
+  if (in.bad()) return failed("cannot be read");
+  text.resize(std::size_t(in.gcount()));
+  if (text.size() > kMaxBytes) return failed("is larger than 1 MiB, too large for a settings file");
+  return parseOver(base, text, file);
+}
 
+SettingsLoadResult Settings::parseOver(const Settings& base, std::string_view text, const std::filesystem::path& file) {
+  auto failed = [&](int line, std::string reason) {
+    return SettingsLoadResult{base, SettingsError{file, line, std::move(reason)}};
+  };
   toml::table root;
   try {
-    root = toml::parse(text.str(), file.string());
+    root = toml::parse(text, file.string());
   } catch (const toml::parse_error& e) {
     return failed(static_cast<int>(e.source().begin.line), std::string(e.description()));
   }

@@ -7,7 +7,7 @@
 namespace engine {
 
 Mesh::Mesh(const Mesh& other)
-    : name_(other.name_),
+    : name_((other.fillPending(), other.name_)),
       vertices_(other.vertices_),
       normals_(other.normals_),
       tangents_(other.tangents_),
@@ -19,48 +19,63 @@ Mesh::Mesh(const Mesh& other)
 
 Mesh::~Mesh() = default;
 
+void Mesh::fillPending() const {
+  if (!pending_) return;
+  const std::function<void(Mesh&)> fill = std::move(pending_);
+  pending_ = nullptr;
+  fill(const_cast<Mesh&>(*this));  // filling is what every read of this (non-const) mesh would see
+}
+
 void Mesh::setVertices(std::vector<Vector3> v) {
+  fillPending();
   vertices_ = std::move(v);
   recalculateBounds();
   changed();
 }
 
 void Mesh::setNormals(std::vector<Vector3> n) {
+  fillPending();
   VELKARO_ASSERT(n.empty() || n.size() == vertices_.size(), "Mesh::setNormals: one normal per vertex (set vertices first)");
   normals_ = std::move(n);
   changed();
 }
 
 void Mesh::setTangents(std::vector<Vector4> t) {
+  fillPending();
   VELKARO_ASSERT(t.empty() || t.size() == vertices_.size(), "Mesh::setTangents: one tangent per vertex (set vertices first)");
   tangents_ = std::move(t);
   changed();
 }
 
 void Mesh::setColors(std::vector<Color> c) {
+  fillPending();
   VELKARO_ASSERT(c.empty() || c.size() == vertices_.size(), "Mesh::setColors: one colour per vertex (set vertices first)");
   colors_ = std::move(c);
   changed();
 }
 
 void Mesh::setUv(std::vector<Vector2> uv) {
+  fillPending();
   VELKARO_ASSERT(uv.empty() || uv.size() == vertices_.size(), "Mesh::setUv: one uv per vertex (set vertices first)");
   uv_ = std::move(uv);
   changed();
 }
 
 void Mesh::setSubMeshCount(int count) {
+  fillPending();
   VELKARO_ASSERT(count >= 1, "Mesh::setSubMeshCount: at least one sub-mesh");
   subMeshes_.resize(std::size_t(count));
   changed();
 }
 
 const std::vector<std::uint32_t>& Mesh::triangles(int subMesh) const {
+  fillPending();
   VELKARO_ASSERT(subMesh >= 0 && subMesh < subMeshCount(), "Mesh::triangles: no such sub-mesh");
   return subMeshes_[std::size_t(subMesh)];
 }
 
 void Mesh::setTriangles(std::vector<std::uint32_t> indices, int subMesh) {
+  fillPending();
   VELKARO_ASSERT(subMesh >= 0, "Mesh::setTriangles: negative sub-mesh");
   VELKARO_ASSERT(indices.size() % 3 == 0, "Mesh::setTriangles: three indices per triangle");
   for (std::uint32_t i : indices)
@@ -71,12 +86,14 @@ void Mesh::setTriangles(std::vector<std::uint32_t> indices, int subMesh) {
 }
 
 std::size_t Mesh::indexCount() const {
+  fillPending();
   std::size_t n = 0;
   for (const auto& s : subMeshes_) n += s.size();
   return n;
 }
 
 void Mesh::recalculateNormals() {
+  fillPending();
   std::vector<Vector3> n(vertices_.size(), Vector3::zero());
   for (const auto& s : subMeshes_) {
     for (std::size_t i = 0; i + 2 < s.size(); i += 3) {
@@ -91,6 +108,7 @@ void Mesh::recalculateNormals() {
 }
 
 void Mesh::recalculateBounds() {
+  fillPending();
   if (vertices_.empty()) {
     bounds_ = {};
     return;
@@ -101,6 +119,7 @@ void Mesh::recalculateBounds() {
 }
 
 void Mesh::clear() {
+  fillPending();
   vertices_.clear(), normals_.clear(), tangents_.clear(), colors_.clear(), uv_.clear();
   subMeshes_.assign(1, {});
   bounds_ = {};

@@ -5,10 +5,12 @@
 // Meshes are shared by holders through std::shared_ptr; writing one a holder got from
 // MeshFilter::mesh() touches only that holder's copy. Setters bump version(); the backend
 // uploads again before the next draw. markDynamic() says the mesh is rebuilt often (skid
-// marks, particles), so the backend keeps a streaming buffer for it.
+// marks, particles), so the backend keeps a streaming buffer for it. fillOnRead() defers a
+// rebuild to the next read of the mesh, so a mesh that nothing draws or reads is never built.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,12 +33,12 @@ public:
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
 
-  const std::vector<Vector3>& vertices() const { return vertices_; }
-  const std::vector<Vector3>& normals() const { return normals_; }
-  const std::vector<Vector4>& tangents() const { return tangents_; }
-  const std::vector<Color>& colors() const { return colors_; }
-  const std::vector<Vector2>& uv() const { return uv_; }
-  int vertexCount() const { return int(vertices_.size()); }
+  const std::vector<Vector3>& vertices() const { return filled().vertices_; }
+  const std::vector<Vector3>& normals() const { return filled().normals_; }
+  const std::vector<Vector4>& tangents() const { return filled().tangents_; }
+  const std::vector<Color>& colors() const { return filled().colors_; }
+  const std::vector<Vector2>& uv() const { return filled().uv_; }
+  int vertexCount() const { return int(filled().vertices_.size()); }
 
   // Attribute arrays other than vertices are empty or one value per vertex.
   void setVertices(std::vector<Vector3> v);
@@ -45,7 +47,7 @@ public:
   void setColors(std::vector<Color> c);
   void setUv(std::vector<Vector2> uv);
 
-  int subMeshCount() const { return int(subMeshes_.size()); }
+  int subMeshCount() const { return int(filled().subMeshes_.size()); }
   void setSubMeshCount(int count);
   // Three indices per triangle, each < vertexCount(); an out-of-range index is a programming error.
   const std::vector<std::uint32_t>& triangles(int subMesh = 0) const;
@@ -57,14 +59,17 @@ public:
   void recalculateNormals();
   void recalculateBounds();
   // Local bounds; recalculated by setVertices.
-  const Bounds& bounds() const { return bounds_; }
-  void setBounds(const Bounds& b) { bounds_ = b; }
+  const Bounds& bounds() const { return filled().bounds_; }
+  void setBounds(const Bounds& b) { fillPending(), bounds_ = b; }
 
   void clear();
+  // `fill` (which sets the mesh's arrays) runs at the next read or write of the mesh, once, with
+  // what it reads then; a later fillOnRead before that read replaces it.
+  void fillOnRead(std::function<void(Mesh&)> fill) { pending_ = std::move(fill); }
   void markDynamic() { dynamic_ = true; }
   bool isDynamic() const { return dynamic_; }
 
-  std::uint64_t version() const { return version_; }
+  std::uint64_t version() const { return filled().version_; }
   GpuResource* gpu() const { return gpu_.get(); }
   void setGpu(std::unique_ptr<GpuResource> resource) const;
   std::uint64_t gpuVersion() const { return gpuVersion_; }
@@ -72,6 +77,11 @@ public:
 
 private:
   void changed() { ++version_; }
+  const Mesh& filled() const {
+    if (pending_) fillPending();
+    return *this;
+  }
+  void fillPending() const;
 
   std::string name_;
   std::vector<Vector3> vertices_;
@@ -85,6 +95,7 @@ private:
   std::uint64_t version_ = 1;
   mutable std::unique_ptr<GpuResource> gpu_;
   mutable std::uint64_t gpuVersion_ = 0;
+  mutable std::function<void(Mesh&)> pending_;
 };
 
 // Ready-made shapes, centred on the origin, smooth or flat as named. uv 0..1 per face.

@@ -50,18 +50,18 @@ void ParticleSystem::stop(bool clearParticles) {
   emitting_ = false;
   if (clearParticles) particles_.clear();
   if (particles_.empty()) playing_ = false;
-  updateBounds();
+  boundsStale_ = true;
 }
 
 void ParticleSystem::clear() {
   particles_.clear();
   if (!emitting_) playing_ = false;
-  updateBounds();
+  boundsStale_ = true;
 }
 
 void ParticleSystem::emit(int count) {
   spawn(count);
-  updateBounds();
+  boundsStale_ = true;
 }
 
 int ParticleSystem::scaled(float count) const {
@@ -99,6 +99,11 @@ void ParticleSystem::spawn(int count) {
 void ParticleSystem::update() { simulate(Time::deltaTime()); }
 
 void ParticleSystem::simulate(float dt) {
+  if (!emitting_ && particles_.empty()) {  // idle (most wheels' dust, most of the time)
+    playing_ = false;
+    boundsStale_ = true;
+    return;
+  }
   const ParticleSettings& s = settings_;
   if (emitting_) {
     const float previous = time_;
@@ -132,10 +137,16 @@ void ParticleSystem::simulate(float dt) {
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
   if (!emitting_ && particles_.empty()) playing_ = false;
-  updateBounds();
+  boundsStale_ = true;
 }
 
-void ParticleSystem::updateBounds() {
+Bounds ParticleSystem::worldBounds() const {
+  if (boundsStale_) updateBounds();
+  return bounds_;
+}
+
+void ParticleSystem::updateBounds() const {
+  boundsStale_ = false;
   const Transform* t = transform();
   if (particles_.empty()) {
     bounds_ = {t->position(), Vector3::zero()};
@@ -211,7 +222,7 @@ void ParticleSystem::collect(DrawContext& context) {
   mesh_->setColors(std::move(c));
   mesh_->setUv(std::move(uv));
   mesh_->setTriangles(std::move(tri));
-  context.add(mesh_, 0, sharedMaterial(), Matrix4x4::identity(), bounds_.center);
+  context.add(mesh_, 0, sharedMaterial(), Matrix4x4::identity(), worldBounds().center);
 }
 
 VELKARO_REGISTER(ParticleSystem) {

@@ -75,7 +75,8 @@ public:
   float time() const { return time_; }
   int particleCount() const { return int(particles_.size()); }
 
-  Bounds worldBounds() const override { return bounds_; }
+  // Worked out when read (cameras cull with it; headless runs never ask).
+  Bounds worldBounds() const override;
   void collect(DrawContext& context) override;
 
   // Advances the simulation; update() calls it with the frame's delta time.
@@ -94,7 +95,7 @@ private:
   void spawn(int count);
   int scaled(float count) const;
   Color colorAt(float t) const;
-  void updateBounds();
+  void updateBounds() const;
 
   ParticleSettings settings_;
   std::vector<Particle> particles_;
@@ -105,7 +106,8 @@ private:
   bool playing_ = false;
   bool emitting_ = false;
   bool played_ = false;
-  Bounds bounds_{};
+  mutable Bounds bounds_{};
+  mutable bool boundsStale_ = true;
 };
 
 }  // namespace engine

@@ -45,19 +45,22 @@ float fbm(float u, float v, int basePeriod, int octaves, std::uint32_t seed) {
   return sum / total;
 }
 
+// A texture whose pixels are shaded on their first read (a headless run never reads them).
 template <class Shade>
 std::shared_ptr<Texture> make(int size, const char* name, Shade shade) {
   size = std::max(4, size);
-  std::vector<std::uint8_t> px(std::size_t(size) * std::size_t(size) * 4);
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const Color c = shade((float(x) + 0.5f) / float(size), (float(y) + 0.5f) / float(size)).saturated();
-      std::uint8_t* p = &px[(std::size_t(y) * std::size_t(size) + std::size_t(x)) * 4];
-      p[0] = std::uint8_t(std::lround(c.r * 255)), p[1] = std::uint8_t(std::lround(c.g * 255));
-      p[2] = std::uint8_t(std::lround(c.b * 255)), p[3] = std::uint8_t(std::lround(c.a * 255));
+  auto t = std::make_shared<Texture>(size, size, [size, shade] {
+    std::vector<std::uint8_t> px(std::size_t(size) * std::size_t(size) * 4);
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const Color c = shade((float(x) + 0.5f) / float(size), (float(y) + 0.5f) / float(size)).saturated();
+        std::uint8_t* p = &px[(std::size_t(y) * std::size_t(size) + std::size_t(x)) * 4];
+        p[0] = std::uint8_t(std::lround(c.r * 255)), p[1] = std::uint8_t(std::lround(c.g * 255));
+        p[2] = std::uint8_t(std::lround(c.b * 255)), p[3] = std::uint8_t(std::lround(c.a * 255));
+      }
     }
-  }
-  auto t = std::make_shared<Texture>(size, size, std::move(px));
+    return px;
+  });
   t->setName(name);
   return t;
 }

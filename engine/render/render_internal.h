@@ -124,6 +124,9 @@ class RenderBackend {
 public:
   virtual ~RenderBackend() = default;
   virtual bool isNull() const = 0;
+  // Whether it takes camera passes and widget lists at all: false for the null backend, for which
+  // the renderer then culls, sorts and builds nothing.
+  virtual bool drawsFrames() const { return true; }
   // The window's size in pixels now.
   virtual void surfaceSize(int& width, int& height) const = 0;
   virtual void beginFrame(int width, int height) = 0;
@@ -135,7 +138,8 @@ public:
   virtual std::optional<PixelImage> readFramebuffer() = 0;
 };
 
-std::unique_ptr<RenderBackend> makeNullBackend(int width, int height);
+// recording: takes every pass and list and counts what a GPU backend would issue; else takes none.
+std::unique_ptr<RenderBackend> makeNullBackend(int width, int height, bool recording);
 // Null when the window's context is not OpenGL 3.3 core or a program fails to build.
 std::unique_ptr<RenderBackend> makeGlBackend(Window& window);
 

@@ -14,7 +14,7 @@ void declareRenderSettings(SettingsSchema& schema) {
                        "low fits software rendering (no shadows, fewer particles); high a desktop GPU");
   schema.declare("render", "vsync", true, "wait for the display's refresh");
   schema.declare("render", "fullscreen", false, "start in fullscreen");
-  schema.declare("render", "target_fps", std::int64_t{60}, "frame-rate cap when vsync is off (0: none)");
+  schema.declareInt("render", "target_fps", 60, 0, 1000, "frame-rate cap when vsync is off (0: none)");
 }
 
 RenderQuality parseRenderQuality(std::string_view name) { return name == "high" ? RenderQuality::High : RenderQuality::Low; }

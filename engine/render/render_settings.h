@@ -5,7 +5,7 @@
 //
 // The [render] settings section (declareRenderSettings): quality = "low" (low: software
 // rendering, no shadows, half the particles; high: a desktop GPU), vsync = true,
-// fullscreen = false, target_fps = 60.
+// fullscreen = false, target_fps = 60 (0..1000, 0: no cap).
 #pragma once
 
 #include <memory>

@@ -37,7 +37,11 @@ Renderer::Renderer(std::unique_ptr<RenderBackend> backend, RenderQuality quality
 Renderer::~Renderer() = default;
 
 std::unique_ptr<Renderer> Renderer::createNull(int width, int height, RenderQuality quality) {
-  return std::unique_ptr<Renderer>(new Renderer(makeNullBackend(width, height), quality));
+  return std::unique_ptr<Renderer>(new Renderer(makeNullBackend(width, height, false), quality));
+}
+
+std::unique_ptr<Renderer> Renderer::createRecording(int width, int height, RenderQuality quality) {
+  return std::unique_ptr<Renderer>(new Renderer(makeNullBackend(width, height, true), quality));
 }
 
 std::unique_ptr<Renderer> Renderer::createGl(Window& window, RenderQuality quality) {
@@ -52,6 +56,7 @@ Renderer* Renderer::active() {
 }
 
 bool Renderer::isNull() const { return backend_->isNull(); }
+bool Renderer::drawsFrames() const { return backend_->drawsFrames(); }
 
 int Renderer::width() const {
   int w = 0, h = 0;
@@ -65,7 +70,9 @@ int Renderer::height() const {
   return h;
 }
 
-void Renderer::submitUi(UiDrawList list) { ui_.push_back(std::move(list)); }
+void Renderer::submitUi(UiDrawList list) {
+  if (backend_->drawsFrames()) ui_.push_back(std::move(list));
+}
 
 void Renderer::addCamera(Camera& camera) { addUnique(cameras_, camera); }
 void Renderer::removeCamera(Camera& camera) { removeItem(cameras_, camera); }
@@ -83,6 +90,7 @@ void Renderer::beginFrameIfNeeded() {
 }
 
 void Renderer::render() {
+  if (!backend_->drawsFrames()) return;
   beginFrameIfNeeded();
   std::vector<Camera*> order;
   for (const Ref<Camera>& c : cameras_)
@@ -96,6 +104,7 @@ void Renderer::render() {
 }
 
 void Renderer::renderCamera(Camera& camera) {
+  if (!backend_->drawsFrames()) return;
   beginFrameIfNeeded();
   if (depth_ > 4) {
     logOnce("render.nested", spdlog::level::warn, "cameras rendering cameras more than four deep: the innermost is skipped");
@@ -248,6 +257,7 @@ void Renderer::drawCamera(Camera& camera, FrameStats& stats, std::vector<CameraR
 }
 
 void Renderer::endOfFrame() {
+  if (!backend_->drawsFrames()) return;
   beginFrameIfNeeded();
   const BackendCounts ui = backend_->drawUi(ui_, width(), height());
   for (const UiDrawList& l : ui_) stats_.uiCommands += int(l.commands.size());

@@ -6,9 +6,12 @@
 // handed to submitUi() are drawn on top at the end of the frame, then the frame goes to the
 // window's back buffer: the runner calls Window::swap() after Engine::frame().
 //
-// Two backends, chosen when the renderer is made: OpenGL 3.3 (createGl, needs a Window) and
-// null (createNull: no GPU, no pixels, the same culling, hooks and frame records), for
-// headless runs and tests. Objects that draw find the renderer through Renderer::active().
+// Backends, chosen when the renderer is made: OpenGL 3.3 (createGl, needs a Window); null
+// (createNull, for headless runs: no GPU, no pixels, and nothing prepared for it: no culling,
+// render hooks, sorting, draw or widget lists, particle meshes or texture pixels); and the
+// recording null (createRecording, for tests and benchmarks of what cameras see: no GPU and no
+// pixels, but the same culling, hooks, sorting and frame records as OpenGL). Objects that draw
+// find the renderer through Renderer::active().
 #pragma once
 
 #include <cstdint>
@@ -53,6 +56,8 @@ struct FrameStats {
 class Renderer final : public EngineSystem {
 public:
   static std::unique_ptr<Renderer> createNull(int width = 1280, int height = 720, RenderQuality quality = RenderQuality::Low);
+  static std::unique_ptr<Renderer> createRecording(int width = 1280, int height = 720,
+                                                   RenderQuality quality = RenderQuality::Low);
   // Null with a logged reason when the window has no usable OpenGL 3.3 context.
   static std::unique_ptr<Renderer> createGl(Window& window, RenderQuality quality = RenderQuality::Low);
   // The current engine's renderer, or null (headless runs without one).
@@ -63,6 +68,8 @@ public:
   Renderer& operator=(const Renderer&) = delete;
 
   bool isNull() const;
+  // Whether frames are drawn (or recorded): false for the null renderer, so nothing is built for it.
+  bool drawsFrames() const;
   // The window's (or the null surface's) size in pixels.
   int width() const;
   int height() const;

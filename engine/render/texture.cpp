@@ -19,6 +19,24 @@ Texture::Texture(int width, int height, std::vector<std::uint8_t> rgbaPixels)
                  "Texture: pass width * height * 4 bytes of RGBA");
 }
 
+Texture::Texture(int width, int height, std::function<std::vector<std::uint8_t>()> make)
+    : width_(width), height_(height), make_(std::move(make)) {
+  VELKARO_ASSERT(width > 0 && height > 0, "Texture: width and height must be positive");
+}
+
+void Texture::makePixels() const {
+  if (!make_) return;
+  pixels_ = make_();
+  make_ = nullptr;
+  VELKARO_ASSERT(pixels_.size() == std::size_t(width_) * std::size_t(height_) * 4,
+                 "Texture: make width * height * 4 bytes of RGBA");
+}
+
+const std::vector<std::uint8_t>& Texture::pixels() const {
+  makePixels();
+  return pixels_;
+}
+
 Texture::Texture(int width, int height, NoPixels) : width_(width), height_(height) {
   VELKARO_ASSERT(width > 0 && height > 0, "Texture: width and height must be positive");
 }
@@ -29,11 +47,13 @@ void Texture::setPixels(std::vector<std::uint8_t> rgbaPixels) {
   VELKARO_ASSERT(!isRenderTexture(), "a render texture has no CPU pixels: draw into it with a camera");
   VELKARO_ASSERT(rgbaPixels.size() == std::size_t(width_) * std::size_t(height_) * 4,
                  "Texture::setPixels: pass width * height * 4 bytes of RGBA");
+  make_ = nullptr;
   pixels_ = std::move(rgbaPixels);
   ++version_;
 }
 
 std::uint32_t Texture::pixel(int x, int y) const {
+  makePixels();
   VELKARO_ASSERT(x >= 0 && y >= 0 && x < width_ && y < height_ && !pixels_.empty(), "Texture::pixel out of range");
   std::uint32_t v;
   std::memcpy(&v, &pixels_[(std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4], 4);
@@ -41,6 +61,7 @@ std::uint32_t Texture::pixel(int x, int y) const {
 }
 
 void Texture::setPixel(int x, int y, std::uint32_t rgba) {
+  makePixels();
   VELKARO_ASSERT(x >= 0 && y >= 0 && x < width_ && y < height_ && !pixels_.empty(), "Texture::setPixel out of range");
   std::memcpy(&pixels_[(std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4], &rgba, 4);
   ++version_;

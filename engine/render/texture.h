@@ -1,7 +1,9 @@
 // Textures: RGBA8 pictures the renderer samples (ground, car paint details, the widget font
 // atlas) and render textures a camera draws into (mirrors, the showcase monitor).
 //
-// A Texture keeps its pixels on the CPU; row 0 is sampled at v = 0 and column 0 at u = 0.
+// A Texture keeps its pixels on the CPU; row 0 is sampled at v = 0 and column 0 at u = 0. A
+// generated texture makes its pixels on their first read (the backend's upload), so a run that
+// draws nothing never makes them.
 // Mesh uvs put v = 0 at the bottom of a picture, so decodePicture() stores rows bottom-up;
 // a font atlas built top-down with uvs to match (v = 0 at the top) needs no flip either.
 // Widgets showing a decoded picture map their top edge to v = 1. Changing pixels bumps
@@ -12,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -32,6 +35,8 @@ public:
   Texture(int width, int height);
   // pixels: width * height RGBA8 values, 4 bytes each; anything else is a programming error.
   Texture(int width, int height, std::vector<std::uint8_t> rgbaPixels);
+  // Pixels that `make` returns (width * height RGBA8 values) on their first read.
+  Texture(int width, int height, std::function<std::vector<std::uint8_t>()> make);
   virtual ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -49,7 +54,7 @@ public:
   void setMipmaps(bool on) { mipmaps_ = on, ++version_; }
 
   // RGBA8 bytes; empty for a render texture.
-  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  const std::vector<std::uint8_t>& pixels() const;
   void setPixels(std::vector<std::uint8_t> rgbaPixels);
   // Packed 0xAABBGGRR like UiVertex::rgba.
   std::uint32_t pixel(int x, int y) const;
@@ -69,8 +74,11 @@ protected:
   Texture(int width, int height, NoPixels);
 
 private:
+  void makePixels() const;
+
   int width_, height_;
-  std::vector<std::uint8_t> pixels_;
+  mutable std::vector<std::uint8_t> pixels_;
+  mutable std::function<std::vector<std::uint8_t>()> make_;
   std::string name_;
   FilterMode filter_ = FilterMode::Trilinear;
   WrapMode wrap_ = WrapMode::Repeat;

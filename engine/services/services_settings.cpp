@@ -20,7 +20,7 @@ std::vector<std::string> splitList(const std::string& text) {
 }
 
 void declareFill(SettingsSchema& schema, const std::string& prefix, const char* network) {
-  schema.declare("services", prefix + "_fill_rate", 1.0, std::string("chance a load of the ") + network + " fills");
+  schema.declareFloat("services", prefix + "_fill_rate", 1.0, 0, 1, std::string("chance a load of the ") + network + " fills");
   schema.declare("services", prefix + "_always_fill", false);
   schema.declare("services", prefix + "_always_fail", false);
 }
@@ -37,8 +37,8 @@ void declareServicesSettings(SettingsSchema& schema) {
   const ServicesSettings d;
   declareFill(schema, "ads", "first ad network");
   declareFill(schema, "video", "second ad network");
-  schema.declare("services", "load_delay", double(d.loadDelaySeconds), "seconds from a load to its outcome");
-  schema.declare("services", "video_seconds", double(d.videoSeconds), "a video's length");
+  schema.declareFloat("services", "load_delay", d.loadDelaySeconds, 0, 60, "seconds from a load to its outcome");
+  schema.declareFloat("services", "video_seconds", d.videoSeconds, 0, 600, "a video's length in seconds");
   schema.declare("services", "ads_app_id", d.adsAppId);
   schema.declare("services", "interstitial_id", d.interstitialId);
   schema.declare("services", "start_interstitial_id", d.startInterstitialId);
@@ -48,7 +48,7 @@ void declareServicesSettings(SettingsSchema& schema) {
   schema.declare("services", "video_placements", std::string("video,rewardedVideo"), "default first");
   schema.declare("services", "leaderboard_id", d.leaderboardId);
   schema.declare("services", "sign_in", d.signIn, "the social sign-in at launch succeeds");
-  schema.declare("services", "sign_in_delay", double(d.signInDelaySeconds));
+  schema.declareFloat("services", "sign_in_delay", d.signInDelaySeconds, 0, 60, "seconds from launch to the sign-in's outcome");
 }
 
 ServicesSettings servicesSettingsFrom(const Settings& settings) {

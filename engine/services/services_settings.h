@@ -3,15 +3,15 @@
 //   [services]
 //   ads_fill_rate = 1.0, ads_always_fill = false, ads_always_fail = false      first ad network
 //   video_fill_rate = 1.0, video_always_fill = false, video_always_fail = false  second network
-//   load_delay = 1.0            seconds of real time from a load to its outcome
-//   video_seconds = 5.0         a video's length: its close button counts down this long
+//   load_delay = 1.0            seconds of real time from a load to its outcome (0..60)
+//   video_seconds = 5.0         a video's length: its close button counts down this long (0..600)
 //   ads_app_id, interstitial_id, start_interstitial_id, banner_id, rewarded_video_id,
 //   video_game_id = "velkaro-…"  ids the game passes to the networks (placeholders, no real ids)
 //   video_placements = "video,rewardedVideo"   the second network's placements, default first
 //   leaderboard_id = "velkaro-coins"
-//   sign_in = true, sign_in_delay = 1.0        the social service signs the player in at launch
+//   sign_in = true, sign_in_delay = 1.0 (0..60)  the social service signs the player in at launch
 //
-// always_fail wins over always_fill, which wins over the fill rate (the chance a load fills).
+// always_fail wins over always_fill, which wins over the fill rate (the chance a load fills, 0..1).
 #pragma once
 
 #include <string>

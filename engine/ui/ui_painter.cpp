@@ -11,6 +11,7 @@
 
 #include "engine/platform/log.h"
 #include "engine/render/texture.h"
+#include "engine/ui/font_check.h"
 
 namespace engine {
 
@@ -26,31 +27,52 @@ ImU32 packed(Color c) {
 constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2030, 0x203A, 0x20AC, 0x20AC, 0x2190, 0x2195,
                                     0x25A0, 0x25A1, 0x25B2, 0x25BC, 0x25C0, 0x25C0, 0x25CF, 0x25CF, 0};
 
-bool readable(const std::string& path) {
+// The font file's bytes when it is a font the atlas can read; else a warning and nothing.
+std::vector<std::uint8_t> checkedFont(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
   std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec);
+  if (path.empty() || !std::filesystem::exists(path, ec)) {
+    logOnce("ui-font:" + path, spdlog::level::warn,
+            "widget font '" + path + "' is missing: using the built-in font (install fonts-dejavu-core)");
+    return {};
+  }
+  if (auto problem = readFont(path, bytes)) {
+    logOnce("ui-font:" + path, spdlog::level::warn,
+            "widget font '" + path + "' is no usable font (" + *problem + "): using the built-in font");
+    return {};
+  }
+  return bytes;
 }
 }  // namespace
 
-UiPainter::UiPainter(const UiSettings& settings) {
-  const std::string* paths[2] = {&settings.fontPath, &settings.boldFontPath};
+void UiPainter::addFonts(bool fromFiles) {
   for (int bold = 0; bold < 2; ++bold) {
-    const bool fromFile = readable(*paths[bold]);
-    if (!fromFile)
-      logOnce("ui-font:" + *paths[bold], spdlog::level::warn,
-              "widget font '" + *paths[bold] + "' is missing: using the built-in font (install fonts-dejavu-core)");
+    std::vector<std::uint8_t>& data = fontData_[std::size_t(bold)];
     for (std::size_t i = 0; i < kBakedSizes.size(); ++i) {
       ImFontConfig config;
       config.SizePixels = kBakedSizes[i];
       config.OversampleH = i == 0 ? 2 : 1;
       config.OversampleV = 1;
+      config.FontDataOwnedByAtlas = false;  // fontData_ keeps the bytes
       fonts_[std::size_t(bold)][i] =
-          fromFile ? atlas_.AddFontFromFileTTF(paths[bold]->c_str(), kBakedSizes[i], &config, kGlyphRanges)
-                   : atlas_.AddFontDefault(&config);
+          fromFiles && !data.empty()
+              ? atlas_.AddFontFromMemoryTTF(data.data(), int(data.size()), kBakedSizes[i], &config, kGlyphRanges)
+              : atlas_.AddFontDefault(&config);
     }
   }
+}
+
+UiPainter::UiPainter(const UiSettings& settings) {
+  fontData_[0] = checkedFont(settings.fontPath);
+  fontData_[1] = checkedFont(settings.boldFontPath);
+  addFonts(true);
   atlas_.Flags |= ImFontAtlasFlags_NoMouseCursors;
-  atlas_.Build();
+  if (!atlas_.Build()) {
+    logOnce("ui-font-atlas", spdlog::level::warn, "the widget fonts could not be baked: using the built-in font");
+    atlas_.Clear();
+    addFonts(false);
+    atlas_.Build();
+  }
   unsigned char* pixels = nullptr;
   int width = 0, height = 0;
   atlas_.GetTexDataAsRGBA32(&pixels, &width, &height);

@@ -3,7 +3,8 @@
 // units and placed by its RectFrame; turned frames turn the vertices about the pivot.
 //
 // Fonts: DejaVu Sans regular and bold baked at 18, 36 and 72 px into one RGBA atlas texture; text
-// uses the nearest baked size at or above what it needs. Solid shapes sample the atlas's white
+// uses the nearest baked size at or above what it needs. A font file that is missing or fails the
+// font check (font_check.h) is replaced by the built-in font, with a warning naming the file. Solid shapes sample the atlas's white
 // pixel, so untextured widgets and text share one texture and batch together.
 #pragma once
 
@@ -52,11 +53,13 @@ private:
   void turn(const RectFrame& frame, int firstVertex);
   ImTextureID textureId(const std::shared_ptr<Texture>& texture);
   ImFont* font(bool bold, float pixels) const;
+  void addFonts(bool fromFiles);  // the built-in font where a file is missing or no font
 
   ImFontAtlas atlas_;
   std::unique_ptr<ImDrawListSharedData> shared_;
   std::unique_ptr<ImDrawList> list_;
   std::shared_ptr<Texture> atlasTexture_;
+  std::array<std::vector<std::uint8_t>, 2> fontData_;  // regular, bold; empty: the built-in font
   std::array<std::array<ImFont*, 3>, 2> fonts_{};
   std::vector<std::shared_ptr<Texture>> frameTextures_;  // keeps this frame's pictures alive
   Vector2 screen_{1280, 720};

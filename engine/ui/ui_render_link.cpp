@@ -5,7 +5,10 @@
 
 namespace engine::detail {
 
-bool rendererPresent() { return Renderer::active() != nullptr; }
+bool rendererPresent() {
+  const Renderer* r = Renderer::active();
+  return r && r->drawsFrames();
+}
 
 bool rendererDraws() {
   const Renderer* r = Renderer::active();

@@ -1,4 +1,4 @@
-// Hands the widgets' draw lists to the current engine's Renderer, when it has one.
+// Hands the widgets' draw lists to the current engine's Renderer, when it has one that draws.
 #pragma once
 
 #include "engine/render/ui_draw_list.h"

@@ -454,8 +454,8 @@ void EventSystem::onEnable() {
 
 void declareUiSettings(SettingsSchema& schema) {
   const UiSettings defaults;
-  schema.declare("ui", "drag_threshold", std::int64_t(defaults.dragThreshold),
-                 "pixels a pointer moves from its press before it drags");
+  schema.declareInt("ui", "drag_threshold", defaults.dragThreshold, 0, 1000,
+                    "pixels a pointer moves from its press before it drags");
   schema.declare("ui", "font", defaults.fontPath, "widget text font (TrueType)");
   schema.declare("ui", "bold_font", defaults.boldFontPath, "widget heading font (TrueType)");
 }

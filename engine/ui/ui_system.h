@@ -42,7 +42,8 @@ struct UiSettings {
   std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 };
 
-// [ui] drag_threshold = 10, font = ".../DejaVuSans.ttf", bold_font = ".../DejaVuSans-Bold.ttf".
+// [ui] drag_threshold = 10 (0..1000), font = ".../DejaVuSans.ttf", bold_font = ".../DejaVuSans-Bold.ttf";
+// a font file that is missing or fails the font check (font_check.h) draws in the built-in font.
 void declareUiSettings(SettingsSchema& schema);
 UiSettings uiSettingsFrom(const Settings& settings);
 

@@ -7,6 +7,7 @@
 
 namespace engine {
 class Slider;
+class Text;
 }
 
 namespace game {
@@ -33,6 +34,10 @@ public:
   float nitroGauge() const;  // 0 without a gauge
   void slider();  // a nitro pick-up fills the gauge
   void onnitroReleaseqev();  // the nitro button's release
+
+  // Read by the standings' pause statistics.
+  engine::Ref<engine::Text> topspeedText;  // top-speed readout at pause
+  void showMaxSpeedftn();                  // the top speed, rounded, followed by "   km/h"
 };
 
 }  // namespace game

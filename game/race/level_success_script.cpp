@@ -4,8 +4,13 @@
 
 namespace game {
 
+void LevelSuccessScript::ShowLevelCompleteDialogElemination() { invoke("ShowSuccessPanel", 1); }
+
 VELKARO_REGISTER(LevelSuccessScript) {
   r.field("totalGetCheckPoints", &LevelSuccessScript::totalGetCheckPoints);
+  r.field("levelclearHead", &LevelSuccessScript::levelclearHead);
+  r.field("levelfailhead", &LevelSuccessScript::levelfailhead);
+  r.op("ShowLevelCompleteDialogElemination", &LevelSuccessScript::ShowLevelCompleteDialogElemination);
 }
 
 }  // namespace game

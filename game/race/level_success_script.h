@@ -19,6 +19,10 @@ public:
   VELKARO_PROCESS_VALUE(LevelSuccessScript, bool, start_varible, false);  // the cars have been released
 
   int totalGetCheckPoints = 0;  // checkpoints the player's car collected (the cars count them)
+  engine::Ref<engine::GameObject> levelclearHead, levelfailhead;  // the won and the lost headings
+
+  // The elimination verdict's result sequence: the result panel 1 s later.
+  void ShowLevelCompleteDialogElemination();
 };
 
 }  // namespace game

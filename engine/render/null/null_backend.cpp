@@ -1,5 +1,5 @@
-// The null backend: draws nothing and counts what a GPU backend would issue, so headless runs
-// keep the same frame records and statistics.
+// The null backend: draws nothing. Headless runs give it nothing to draw; the recording one (for
+// tests of what cameras see) takes every pass and counts what a GPU backend would issue.
 #include "engine/render/render_internal.h"
 
 namespace engine {
@@ -8,9 +8,10 @@ namespace {
 
 class NullBackend final : public RenderBackend {
 public:
-  NullBackend(int width, int height) : width_(width), height_(height) {}
+  NullBackend(int width, int height, bool recording) : width_(width), height_(height), recording_(recording) {}
 
   bool isNull() const override { return true; }
+  bool drawsFrames() const override { return recording_; }
   void surfaceSize(int& width, int& height) const override { width = width_, height = height_; }
   void beginFrame(int, int) override {}
 
@@ -39,10 +40,13 @@ public:
 
 private:
   int width_, height_;
+  bool recording_;
 };
 
 }  // namespace
 
-std::unique_ptr<RenderBackend> makeNullBackend(int width, int height) { return std::make_unique<NullBackend>(width, height); }
+std::unique_ptr<RenderBackend> makeNullBackend(int width, int height, bool recording) {
+  return std::make_unique<NullBackend>(width, height, recording);
+}
 
 }  // namespace engine

@@ -99,7 +99,11 @@ void SkidmarksManager::start() { transform()->setPositionAndRotation({}, engine:
 void SkidmarksManager::lateUpdate() {
   if (!updated) return;
   updated = false;
-  if (auto* filter = getComponent<engine::MeshFilter>(); filter && filter->mesh()) buildMesh(*filter->mesh());
+  // Built when the mesh is next read (drawn): a run that draws nothing never builds it.
+  if (auto* filter = getComponent<engine::MeshFilter>(); filter && filter->mesh())
+    filter->mesh()->fillOnRead([self = engine::Ref<SkidmarksManager>(this)](engine::Mesh& mesh) {
+      if (const SkidmarksManager* marks = self.get()) marks->buildMesh(mesh);
+    });
 }
 
 VELKARO_REGISTER(SkidmarksManager) {

@@ -2,7 +2,8 @@
 // skid marks. Marks are sections in a ring of maxMarks (1024) shared by all wheels; each section
 // names the previous one of its strip, and each section with a live predecessor draws one quad
 // (4 vertices, 6 indices) between the two. Width 0.275, raised 0.02 off the ground. The mesh is
-// rebuilt late in a frame, at most once, and only after a mark was added.
+// rebuilt late in a frame, at most once, and only after a mark was added; the rebuild itself
+// waits for the mesh's next read, so a headless run never builds it.
 #pragma once
 
 #include <memory>

@@ -24,7 +24,11 @@ TEST(CommandLine, GoodLines) {
 TEST(CommandLine, BadLinesSayWhy) {
   const std::vector<std::vector<std::string>> bad = {
       {"--seed"}, {"--seed", "-1"}, {"--seed", "x"}, {"--frame-time", "0"}, {"--frame-time", "nan"},
+      {"--frame-time", "1e-12"}, {"--frame-time", "1e-300"}, {"--frame-time", "0.00009"}, {"--frame-time", "1.01"},
       {"--at", "-2"}, {"--bogus"},
   };
-  for (const auto& args : bad) EXPECT_NE(parseCommandLine(args).error, "") << args[0];
+  for (const auto& args : bad) EXPECT_NE(parseCommandLine(args).error, "") << args[0] << " " << args.back();
+  EXPECT_EQ(parseCommandLine({"--frame-time", "1e-12"}).error, "--frame-time wants seconds from 0.0001 to 1, not '1e-12'");
+  for (const char* edge : {"0.0001", "1"}) EXPECT_EQ(parseCommandLine({"--frame-time", edge}).error, "") << edge;
+  EXPECT_NE(engine::app::usageText().find("--version"), std::string::npos);
 }

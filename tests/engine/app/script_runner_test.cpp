@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sstream>
 
 #include "engine/app/script_runner.h"
@@ -196,6 +197,14 @@ TEST_F(ScriptTest, ScriptErrorsNameTheStep) {
       {"[1]", 1},
       {"{\"frames\": 1}", 0},
       {"[{\"frames\": 1}", 0},
+      {"[{\"set_int\": [\"coins\", 2147483648]}]", 1},
+      {"[{\"set_int\": [\"coins\", -2147483649]}]", 1},
+      {"[{\"set_int\": [\"coins\", 18446744073709551615]}]", 1},
+      {"[{\"call\": \"Counter.Hit\", \"args\": [18446744071562067968]}]", 1},
+      {"[{\"frames\": 2147483648}]", 1},
+      {"[{\"run\": 3e38}]", 1},
+      {"[{\"run\": -0.5}]", 1},
+      {"[{\"run\": 1e400}]", 0},
   };
   for (const Case& c : cases) {
     auto error = run(c.script);
@@ -203,6 +212,52 @@ TEST_F(ScriptTest, ScriptErrorsNameTheStep) {
     EXPECT_EQ(error->step, c.step) << c.script << ": " << error->reason;
     EXPECT_FALSE(error->reason.empty());
   }
+}
+
+// The limits themselves: what lies on them runs, one past them is a script error that says so.
+TEST_F(ScriptTest, LimitsOfNumbersNestingAndLength) {
+  auto nested = [](int levels, const std::string& inner) {
+    return std::string(std::size_t(levels), '[') + inner + std::string(std::size_t(levels), ']');
+  };
+  // The script's array, the step's object and print's object are three of the 100 levels.
+  const std::string deepest = "[{\"print\": {\"prefs\": " + nested(97, "") + "}}]";
+  const std::string tooDeep = "[{\"print\": {\"prefs\": " + nested(98, "") + "}}]";
+  struct Case {
+    std::string script;
+    std::optional<std::string> reason;  // how it begins; nothing: the script runs
+    long step;
+  };
+  const Case cases[] = {
+      {R"([{"set_int": ["coins", 2147483647]}, {"set_int": ["low", -2147483648]}])", std::nullopt, 0},
+      {R"([{"set_int": ["coins", 2147483648]}])", "the value must be a whole 32-bit number, not 2147483648", 1},
+      {R"([{"frames": 0}, {"run": 0}, {"run": 0.008}])", std::nullopt, 0},
+      {R"([{"run": 35791394.2}])",
+       "run wants seconds from 0 to 35791394.1 (2147483647 frames), not 35791394.2", 1},
+      {deepest, "a key must be a text, not [[[", 1},
+      {tooDeep, "the script nests arrays and objects deeper than 100 levels", 0},
+      {nested(100000, ""), "the script nests arrays and objects deeper than 100 levels", 0},
+      {"[{\"run\": 1e400}]", "the script cannot be read: number overflow parsing '1e400'", 0},
+      {"[{\"frames\": 1},\n {\"run\" 2}]",
+       "the script is not valid JSON at line 2, column 9: syntax error while parsing object separator - unexpected "
+       "number literal; expected ':'",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script.substr(0, 80));
+    auto error = runner.runText(c.script);
+    if (!c.reason) {
+      EXPECT_FALSE(error) << error->reason;
+      continue;
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->step, c.step);
+    EXPECT_TRUE(error->reason.starts_with(*c.reason)) << error->reason;
+  }
+  EXPECT_EQ(Prefs::getInt("coins", 0), INT_MAX);
+  EXPECT_EQ(Prefs::getInt("low", 0), INT_MIN);
+  EXPECT_EQ(host.frames, 0) << "a run of 0.008 s rounds to no frame, and nothing else ran";
+  EXPECT_EQ((app::ScriptError{3, "why"}.message()), "script error at step 3: why");
+  EXPECT_EQ((app::ScriptError{0, "why"}.message()), "script error: why");
 }
 
 TEST_F(ScriptTest, ValuesOfAClassWithNoComponentPrintNull) {

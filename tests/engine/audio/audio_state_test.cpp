@@ -98,6 +98,28 @@ TEST_F(NullAudio, AClipThatDoesNotLoopStopsAtItsEndAndALoopWraps) {
   EXPECT_EQ(audio.voiceCount(), 1);
 }
 
+TEST_F(NullAudio, ADeferredClipPlaysItsLengthWithoutEverMakingItsSamples) {
+  int made = 0;
+  auto clip = AudioClip::deferred("hum", 24000, 1, 48000, [&made] {
+    ++made;
+    return std::vector<float>(24000, 0.25f);
+  });
+  EXPECT_FLOAT_EQ(clip->length(), 0.5f);
+  AudioSource* once = makeSource(clip);
+  once->play();
+  once->playOneShot(clip);
+  run(0.45);
+  EXPECT_TRUE(once->isPlaying());
+  run(0.1);
+  EXPECT_FALSE(once->isPlaying()) << "ends at its length";
+  EXPECT_EQ(describeAudioSources(*once->gameObject())[0].clip, "hum");
+  EXPECT_EQ(made, 0);
+  EXPECT_FALSE(clip->samplesReady());
+  EXPECT_EQ(clip->samples()[0], 0.25f);
+  EXPECT_EQ(clip->samples().size(), 24000u);
+  EXPECT_EQ(made, 1) << "made once, on the first request";
+}
+
 TEST_F(NullAudio, OneShotsOverlapOnOneSourceAndEndByThemselves) {
   AudioSource* source = makeSource(nullptr);
   auto click = sineClip(1000, 0.3);

@@ -2,6 +2,7 @@
 // temporary directory (velkaro-audio-clips/) for listening.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,6 +57,15 @@ TEST(BuiltinClips, EngineLayersAreHarmonicOn110HzAndMusicLoopsLast8To20Seconds) 
     const float length = builtinClip(name)->length();
     EXPECT_GE(length, 8.0f) << name;
     EXPECT_LE(length, 20.0f) << name;
+  }
+}
+
+TEST(BuiltinClips, KnowTheirLengthAtOnceAndSynthesiseTheSameSamplesOnRequest) {
+  for (const BuiltinClipInfo& info : builtinClips()) {
+    auto clip = builtinClip(info.name);
+    auto fresh = synthesizeClip(info.name);
+    ASSERT_EQ(clip->frameCount(), fresh->frameCount()) << info.name;
+    EXPECT_TRUE(std::equal(clip->samples().begin(), clip->samples().end(), fresh->samples().begin())) << info.name;
   }
 }
 

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <thread>
 
 #include "engine/net/net_system.h"
 #include "engine/net/web_request.h"
+#include "engine/platform/log.h"
 #include "engine/platform/settings.h"
 #include "engine/render/image.h"
 #include "engine/render/texture.h"
@@ -151,6 +153,84 @@ TEST(WebRequest, ABodyOverTheCapFailsWithoutBeingReadToTheEnd) {
   EXPECT_LT(sentBytes.load(), kStreamed);
 }
 
+// A server that answers a byte at a time never holds a request past its total timeout.
+TEST(WebRequest, ATricklingServerTimesOutMidReply) {
+  std::atomic<int> trickled{0};
+  LoopbackServer server([&](int socket, const HttpRequest&) {
+    LoopbackServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n");
+    for (int i = 0; i < 100 && LoopbackServer::sendAll(socket, "x"); ++i, ++trickled)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  });
+  NetConfig config;
+  config.timeoutSeconds = 0.3;
+  NetWorld world(config);
+  auto request = WebRequest::get(server.url("/api/app_get"));
+  request->send();
+  const auto start = std::chrono::steady_clock::now();
+  world.runUntilDone(*request, 3.0);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(request->result(), WebResult::ConnectionError);
+  EXPECT_NE(request->error().find("Timeout"), std::string::npos) << request->error();
+  EXPECT_GT(trickled.load(), 0) << "the server was still sending";
+  EXPECT_LT(took, 2.0);
+}
+
+// Headers are refused past 64 KiB, as one giant line or as many small ones, and say so.
+TEST(WebRequest, HugeHeadersAreRefusedAsTooLarge) {
+  LoopbackServer server([](int socket, const HttpRequest& r) {
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n";
+    if (r.target == "/giant") head += "X-Giant: " + std::string(10 << 20, 'a') + "\r\n";
+    if (r.target == "/many")
+      for (int i = 0; i < 2000; ++i) head += "X-Line-" + std::to_string(i) + ": " + std::string(60, 'b') + "\r\n";
+    if (r.target == "/fits") head += "X-Fits: " + std::string(60000, 'c') + "\r\n";
+    LoopbackServer::sendAll(socket, head + "\r\nok");
+  });
+  NetWorld world;
+  struct Case {
+    const char* path;
+    WebResult result;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"/giant", WebResult::DataProcessingError, "reply headers over the limit of 65536 bytes"},
+      {"/many", WebResult::DataProcessingError, "reply headers over the limit of 65536 bytes"},
+      {"/fits", WebResult::Success, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto request = WebRequest::get(server.url(c.path));
+    request->send();
+    world.runUntilDone(*request);
+    EXPECT_EQ(request->result(), c.result);
+    EXPECT_EQ(request->error(), c.error);
+    EXPECT_EQ(request->text(), c.result == WebResult::Success ? "ok" : "");
+  }
+}
+
+// A timeout that would mean "none" to curl (0, negative, NaN) or is no timeout at all falls back to
+// the default with a warning; the settings file refuses such values before they get here.
+TEST(WebRequest, BadTimeoutValuesFallBackToTheDefaults) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  initLogging("info");
+  for (double bad : {0.0, -1.0, nan, inf, -inf, 1e9}) {
+    SCOPED_TRACE(bad);
+    NetConfig config;
+    config.timeoutSeconds = bad;
+    config.connectTimeoutSeconds = bad;
+    LogCapture log;
+    NetSystem net(config);
+    EXPECT_EQ(net.config().timeoutSeconds, 15.0);
+    EXPECT_EQ(net.config().connectTimeoutSeconds, 5.0);
+    EXPECT_EQ(log.count("is no timeout; using"), 2u);
+  }
+  NetConfig good;
+  good.timeoutSeconds = 0.001;
+  good.connectTimeoutSeconds = 600;
+  NetSystem net(good);
+  EXPECT_EQ(net.config().timeoutSeconds, 0.001);
+  EXPECT_EQ(net.config().connectTimeoutSeconds, 600);
+}
+
 TEST(WebRequest, ARedirectIsNotFollowed) {
   LoopbackServer server([&](int socket, const HttpRequest& r) {
     if (r.target == "/moved") LoopbackServer::reply(socket, 302, "", "Location: /target\r\n");
@@ -290,6 +370,13 @@ TEST(NetSettings, TheNetSectionFillsTheConfig) {
   const NetConfig changed = netConfigFromSettings(settings);
   EXPECT_EQ(changed.maxBodyBytes, 1024u);
   EXPECT_EQ(changed.versionHost, "http://127.0.0.1:8080");
+
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(settings.set("net.timeout", -1.0), "[net] timeout must be from 0.001 to 3600, not -1");
+  EXPECT_EQ(settings.set("net.timeout", nan), "[net] timeout must be from 0.001 to 3600, not nan");
+  EXPECT_EQ(settings.set("net.connect_timeout", 0.0), "[net] connect_timeout must be from 0.001 to 600, not 0");
+  EXPECT_EQ(settings.set("net.max_body", int64_t{0}), "[net] max_body must be from 1 to 1073741824, not 0");
+  EXPECT_EQ(netConfigFromSettings(settings).timeoutSeconds, 15.0);
 }
 
 }  // namespace

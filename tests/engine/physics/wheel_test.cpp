@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/core/engine.h"
 #include "engine/physics/physics.h"
@@ -328,6 +329,57 @@ TEST_F(RigScene, WheelsFollowTheTerrainHeightfield) {
     ASSERT_TRUE(terrain->sampleHeight(hit.point, h));
     EXPECT_NEAR(hit.point.y, h, 1e-3f);
   }
+}
+
+// A flat terrain 200 m across at y = 0.
+TerrainCollider* makeFlatTerrain() {
+  auto data = std::make_shared<TerrainData>();
+  data->fillHeights(33, {200, 10, 200}, [](float, float) { return 0.0f; });
+  GameObject* ground = GameObject::create("Terrain");
+  ground->transform()->setPosition({-100, 0, -100});
+  return ground->addComponent<TerrainCollider>(data);
+}
+
+TEST_F(RigScene, WheelsStandOnlyOnGroundWhoseLayerTheirsMeets) {
+  struct Case {
+    const char* ground;
+    std::function<GameObject*()> make;
+  };
+  const Case cases[] = {
+      {"mesh", [] { return makeFloor(); }},
+      {"box", [] { return testing::makeGroundBox({}, {50, 1, 50}); }},
+      {"terrain", [] { return makeFlatTerrain()->gameObject(); }},
+  };
+  for (const Case& c : cases) {
+    for (bool ignored : {false, true}) {
+      Engine scene;
+      PhysicsWorld& physics = scene.addService(std::make_unique<PhysicsWorld>());
+      c.make()->setLayer(9);
+      Rig rig = makeRig({0, kRestHeight, 0});
+      rig.root->setLayer(8);
+      physics.ignoreLayerCollision(8, 9, ignored);
+      scene.frame(0.02);
+      for (WheelCollider* w : rig.wheels) EXPECT_EQ(w->isGrounded(), !ignored) << c.ground << (ignored ? ", layers ignored" : "");
+    }
+  }
+}
+
+TEST_F(RigScene, OnATerrainWheelsStillFindTheBoxesAndCarsUnderThem) {
+  TerrainCollider* terrain = makeFlatTerrain();
+  // A low box under the front left wheel, a parked rig under the rear right one's ray, a wall beside.
+  GameObject* box = testing::makeGroundBox({-0.8f, 0.1f, 1.35f}, {0.5f, 0.2f, 0.5f});
+  testing::makeGroundBox({5, 2, 0}, {1, 2, 10});
+  Rig parked = makeRig({0.8f, kRestHeight, -3.5f}, {}, "Parked");
+  Rig rig = makeRig({0, kRestHeight + 0.1f, 0});
+  step();
+  EXPECT_EQ(groundHit(rig.frontLeft()).collider, box->getComponent<Collider>());
+  EXPECT_NEAR(groundHit(rig.frontLeft()).point.y, 0.1f, 1e-4f);
+  EXPECT_EQ(groundHit(*rig.wheels[1]).collider, terrain);
+  EXPECT_EQ(groundHit(*parked.wheels[0]).collider, terrain);
+  // The rig rolls back onto the parked one's bonnet: its rear wheels stand on the other car.
+  rig.root->transform()->setPosition({0, 1.2f, -1.8f});
+  step();
+  EXPECT_EQ(groundHit(rig.rearRight()).collider, parked.shell);
 }
 
 // Same scene, same inputs, same step: the same trajectory, bit for bit.

@@ -3,7 +3,6 @@
 #include "engine/platform/log.h"
 
 #include <gtest/gtest.h>
-#include <toml++/toml.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -96,6 +95,21 @@ TEST_F(SettingsFileTest, FileTable) {
       {"malformed value", "[screen]\nwidth = 1280\nheight =\n", {}, 3, nullptr},
       {"duplicate key", "[screen]\nwidth = 1\n\nwidth = 2\n", {}, 4, nullptr},
       {"unclosed section", "# settings\n[screen\nwidth = 1\n", {}, 2, nullptr},
+      // Numbers outside their range, NaN and infinity stop start-up instead of being clamped.
+      {"range ends are allowed", "[time]\nfixed_step = 0.0001\n[screen]\nwidth = 16384\n",
+       {{"time.fixed_step", 0.0001}, {"screen.width", int64_t{16384}}}, 0, nullptr},
+      {"huge step", "[time]\nfixed_step = 1e308\n", {}, 2, "[time] fixed_step must be from 0.0001 to 0.1, not 1e+308"},
+      {"NaN step", "[time]\nfixed_step = nan\n", {}, 2, "[time] fixed_step must be from 0.0001 to 0.1, not nan"},
+      {"infinite step", "[time]\nfixed_step = inf\n", {}, 2, "[time] fixed_step must be from 0.0001 to 0.1, not inf"},
+      {"negative step", "[time]\nfixed_step = -1\n", {}, 2, "[time] fixed_step must be from 0.0001 to 0.1, not -1"},
+      {"NaN delta", "[time]\nmaximum_delta = nan\n", {}, 2,
+       "[time] maximum_delta must be from 0.001 to 10, not nan"},
+      {"negative width", "[screen]\nwidth = -1\n", {}, 2, "[screen] width must be from 320 to 16384, not -1"},
+      {"zero height", "[screen]\nheight = 0\n", {}, 2, "[screen] height must be from 240 to 16384, not 0"},
+      {"largest integer", "[screen]\nwidth = 9223372036854775807\n", {}, 2,
+       "[screen] width must be from 320 to 16384, not 9223372036854775807"},
+      {"no steps", "[time]\nmax_steps_per_frame = 0\n", {}, 2,
+       "[time] max_steps_per_frame must be from 1 to 1000, not 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,11 +173,29 @@ TEST_F(SettingsFileTest, LaterFileReadsOverEarlierValues) {
   expectValues(broken.settings, {{"screen.width", int64_t{1920}}, {"screen.dpi", 120.0}});
 }
 
-TEST_F(SettingsFileTest, DirectoryIsAnErrorWithoutLine) {
-  const SettingsLoadResult result = Settings::load(schema_, dir_);
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error->line, 0);
-  EXPECT_EQ(result.error->message(), dir_.string() + ": " + result.error->reason);
+// What cannot be a settings file is said without a line; a file the user named must exist.
+TEST_F(SettingsFileTest, UnreadableFilesAreErrorsWithoutLine) {
+  const fs::path large = write("large.toml", "");
+  fs::resize_file(large, (1 << 20) + 1);
+  struct Case {
+    fs::path file;
+    bool mustExist;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {dir_, false, "is a directory, not a settings file"},
+      {"/dev/zero", false, "is not a regular file"},
+      {large, false, "is larger than 1 MiB, too large for a settings file"},
+      {dir_ / "absent.toml", true, "no such settings file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    const SettingsLoadResult result = Settings::load(schema_, c.file, c.mustExist);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error->line, 0);
+    EXPECT_EQ(result.error->message(), c.file.string() + ": " + c.reason);
+    expectValues(result.settings, {});
+  }
 }
 
 TEST(SettingsSet, TypeCheckedLikeAFile) {
@@ -180,6 +212,7 @@ TEST(SettingsSet, TypeCheckedLikeAFile) {
       {"screen.dpi", int64_t{120}, std::nullopt, 120.0},
       {"log.level", "warn", std::nullopt, "warn"},  // a literal must not become a bool
       {"screen.width", 800.0, "[screen] width must be an integer, not a float", {}},
+      {"screen.width", int64_t{0}, "[screen] width must be from 320 to 16384, not 0", {}},
       {"app.editor", "true", "[app] editor must be a boolean, not a string", {}},
       {"log.level", "verbose", "[log] level must be one of trace, debug, info, warn, error, off, not \"verbose\"", {}},
       {"screen.depth", int64_t{1}, "unknown setting 'screen.depth'", {}},
@@ -200,27 +233,10 @@ TEST(SettingsDeathTest, MisuseSaysTheFix) {
   EXPECT_DEATH(settings.getInt("screen.depth"), "'screen.depth' is not declared; declare it with SettingsSchema::declare");
   EXPECT_DEATH(settings.getString("screen.width"), "read it with getInt, not getString");
   EXPECT_DEATH(settings.getInt("screen.dpi"), "read it with getFloat, not getInt");
-  EXPECT_DEATH(schema.declare("screen", "width", int64_t{1}), "'screen.width' is declared twice");
-  EXPECT_DEATH(schema.declare("audio.music", "volume", 1.0), "must be non-empty and have no '.'");
+  EXPECT_DEATH(schema.declareInt("screen", "width", 1, 0, 2), "'screen.width' is declared twice");
+  EXPECT_DEATH(schema.declareFloat("audio.music", "volume", 1.0, 0, 1), "must be non-empty and have no '.'");
+  EXPECT_DEATH(schema.declareFloat("audio", "volume", 2.0, 0, 1), "must lie in its range from 0 to 1");
   EXPECT_DEATH(schema.declareChoice("render", "quality", "ultra", {"low", "high"}), "must be one of its choices");
-}
-
-// The shipped file documents the defaults: every engine key present, at its default.
-TEST(DefaultConfigFile, ListsEveryEngineSettingAtItsDefault) {
-  const fs::path file = fs::path(VELKARO_SOURCE_DIR) / defaultConfigFile;
-  SettingsSchema schema;
-  declareEngineSettings(schema);
-  resetLogOnce();
-  LogCapture log;
-  const SettingsLoadResult result = Settings::load(schema, file);
-  ASSERT_TRUE(result.ok()) << result.error->message();
-  EXPECT_TRUE(log.lines().empty()) << log.lines().front();
-
-  const toml::table root = toml::parse_file(file.string());
-  for (const auto& decl : schema.declarations()) {
-    EXPECT_TRUE(root[decl.section][decl.key]) << decl.dottedKey() << " is missing from " << file;
-  }
-  expectValues(result.settings, {});
 }
 
 }  // namespace

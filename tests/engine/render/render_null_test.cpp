@@ -26,7 +26,7 @@ public:
 class NullRender : public ::testing::Test {
 protected:
   Engine engine_;
-  Renderer& renderer_ = engine_.addService(Renderer::createNull(640, 360));
+  Renderer& renderer_ = engine_.addService(Renderer::createRecording(640, 360));
 
   Camera* makeCamera(const char* name, Vector3 position, Vector3 forward = Vector3::forward()) {
     GameObject* go = GameObject::create(name);
@@ -177,6 +177,26 @@ TEST_F(NullRender, EachSceneStartsFromTheDefaultLookItsBuilderSets) {
   EXPECT_FALSE(renderer_.settings().fog);
 }
 
+TEST(NullRenderer, PreparesNothingWhileParticlesStillSimulate) {
+  Engine engine;
+  Renderer& renderer = engine.addService(Renderer::createNull(640, 360));
+  GameObject* eye = GameObject::create("Camera");
+  eye->transform()->setPosition({0, 0, -10});
+  eye->addComponent<Camera>();
+  GameObject* cube = GameObject::create("Cube");
+  cube->addComponent<MeshFilter>(Primitives::cube());
+  cube->addComponent<MeshRenderer>(Material::lit(Color::white()));
+  auto* hook = cube->addComponent<HookCounter>();
+  auto* smoke = GameObject::create("Smoke")->addComponent<ParticleSystem>();
+  for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60);
+  EXPECT_TRUE(renderer.lastFrameCameras().empty());
+  EXPECT_EQ(renderer.lastFrameStats().draws, 0);
+  EXPECT_EQ(hook->calls, 0) << "no camera is about to draw anything";
+  EXPECT_FALSE(cube->getComponent<MeshRenderer>()->isVisible());
+  EXPECT_GT(smoke->particleCount(), 0);
+  EXPECT_GT(smoke->worldBounds().extents.magnitude(), 0) << "its state stays readable";
+}
+
 // ---- particles ---------------------------------------------------------------
 
 ParticleSystem* makeEmitter(ParticleSettings s) {
@@ -285,6 +305,27 @@ TEST(Primitives, FacesWindTowardsTheirNormals) {
       ASSERT_GT(Vector3::dot(face, normal), 0) << mesh->name() << " triangle " << i / 3;
     }
   }
+}
+
+TEST(Mesh, AFillOnReadRunsOnceAtTheNextReadOrWriteWithWhatItReadsThen) {
+  auto mesh = std::make_shared<Mesh>();
+  int fills = 0;
+  float size = 1;
+  mesh->fillOnRead([&](Mesh& m) {
+    ++fills;
+    m.setVertices({{0, 0, 0}, {size, 0, 0}, {0, size, 0}});
+    m.setTriangles({0, 1, 2});
+  });
+  size = 2;
+  EXPECT_EQ(fills, 0);
+  EXPECT_EQ(mesh->bounds().max().x, 2) << "filled at the read, from what it reads then";
+  EXPECT_EQ(mesh->vertexCount(), 3);
+  EXPECT_EQ(fills, 1);
+  mesh->fillOnRead([&](Mesh& m) { m.setVertices({{5, 5, 5}}), ++fills; });
+  mesh->setTriangles({});  // a write sees the fill first, then replaces what it writes
+  EXPECT_EQ(fills, 2);
+  EXPECT_EQ(mesh->vertexCount(), 1);
+  EXPECT_TRUE(mesh->triangles().empty());
 }
 
 TEST(Mesh, RecalculatedNormalsAndBoundsFollowTheVertices) {

@@ -13,79 +13,11 @@
 #include "game/race/game_controller_script.h"
 #include "game/race/level_success_script.h"
 #include "game/race/player_postion_script.h"
+#include "tests/game/race/printed_kinds.h"
 #include "tests/game/race/yard_fixture.h"
 
 namespace game::testing {
 namespace {
-
-using nlohmann::json;
-
-// What a member prints as.
-enum class Kind {
-  Flag,
-  Int,
-  Number,
-  Text,
-  Vector,     // [x, y, z]; a rotation as its Euler angles
-  Numbers,    // [n, ...]
-  Ints,       // [i, ...]
-  Path,       // an object's path from the scene root
-  NoPath,     // an unset object: null
-  Paths,      // [path, ...], empty allowed
-  Asset,      // an asset's name
-  NoAsset,    // an unset asset: null
-  Assets,     // [name, ...]
-  Record,     // {name: value, ...}
-  Records,    // [{...}, ...]
-  Curves,     // [[{time, value, inTangent, outTangent}, ...], ...]
-  VectorLists,  // [[[x, y, z], ...], ...]
-};
-
-bool isVector(const json& j) {
-  if (!j.is_array() || j.size() != 3) return false;
-  for (const json& x : j)
-    if (!x.is_number()) return false;
-  return true;
-}
-bool isPath(const json& j) { return j.is_string() && engine::app::resolveScriptPath(j.get<std::string>()); }
-template <class F>
-bool all(const json& j, F&& each) {
-  if (!j.is_array()) return false;
-  for (const json& x : j)
-    if (!each(x)) return false;
-  return true;
-}
-
-bool printsAs(const json& j, Kind kind) {
-  switch (kind) {
-    case Kind::Flag: return j.is_boolean();
-    case Kind::Int: return j.is_number_integer();
-    case Kind::Number: return j.is_number_float();
-    case Kind::Text:
-    case Kind::Asset: return j.is_string() && !j.get<std::string>().empty();
-    case Kind::Vector: return isVector(j);
-    case Kind::Numbers: return !j.empty() && all(j, [](const json& x) { return x.is_number_float(); });
-    case Kind::Ints: return !j.empty() && all(j, [](const json& x) { return x.is_number_integer(); });
-    case Kind::Path: return isPath(j);
-    case Kind::NoPath:
-    case Kind::NoAsset: return j.is_null();
-    case Kind::Paths: return all(j, isPath);
-    case Kind::Assets: return !j.empty() && all(j, [](const json& x) { return x.is_string(); });
-    case Kind::Record: return j.is_object() && !j.empty();
-    case Kind::Records: return !j.empty() && all(j, [](const json& x) { return x.is_object(); });
-    case Kind::Curves:
-      return !j.empty() && all(j, [](const json& c) {
-        return !c.empty() && all(c, [](const json& k) { return k.contains("time") && k.contains("value"); });
-      });
-    case Kind::VectorLists: return !j.empty() && all(j, [](const json& l) { return !l.empty() && all(l, isVector); });
-  }
-  return false;
-}
-
-struct Member {
-  const char* name;
-  Kind kind;
-};
 
 using K = Kind;
 const Member kMembers[] = {
@@ -212,15 +144,6 @@ const Member kMembers[] = {
     {"adInitialize.initializeOnce", K::Flag},
 };
 
-struct Host : engine::app::ScriptHost {
-  Yard& yard;
-  explicit Host(Yard& y) : yard(y) {}
-  void runFrames(long n) override {
-    for (long i = 0; i < n; ++i) yard.engine.frame(frameTime());
-  }
-  double frameTime() const override { return 0.02; }
-};
-
 // The yard with what a race adds around the car: the race's controllers, a nitro gauge, a camera
 // config on the car and a trackside camera.
 class NamesTest : public ::testing::Test {
@@ -238,18 +161,13 @@ protected:
   }
   // Runs the script; the printed lines, or the script error.
   std::vector<json> run(const std::string& script) {
-    std::ostringstream out;
-    engine::app::ScriptRunner runner(yard.engine, host, out);
-    error = runner.runText(script);
-    std::vector<json> lines;
-    std::istringstream in(out.str());
-    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-    return lines;
+    ScriptRun r = runScript(yard.engine, script);
+    error = r.error;
+    return r.lines;
   }
 
   AssetGuard guard;
   Yard yard;
-  Host host{yard};
   std::optional<engine::app::ScriptError> error;
 };
 

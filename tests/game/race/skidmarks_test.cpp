@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/render/drawable.h"
 #include "engine/render/mesh.h"
 #include "game/race/vehicle/skidmarks_manager.h"
 #include "game/race/vehicle/terrain_surface.h"
@@ -66,6 +69,21 @@ TEST(Skidmarks, NegativeIntensityAddsNothingAndMovingAlongTheNormalKeepsTheEdges
   for (float v : {s.posl.x, s.posl.y, s.posl.z, s.posr.x, s.tangent.x})
     EXPECT_TRUE(std::isfinite(v));
   EXPECT_NEAR((s.posl - s.posr).magnitude(), 0.275f, 1e-5f);
+}
+
+TEST(Skidmarks, TheMeshIsRebuiltLateInTheFrameOfANewMarkAndMadeWhenRead) {
+  engine::Engine engine;
+  auto* go = engine::GameObject::create("Skidmarks");
+  auto* filter = go->addComponent<engine::MeshFilter>();
+  auto* marks = go->addComponent<SkidmarksManager>();
+  engine.frame(0.02);
+  const int first = marks->AddSkidMark({0, 0, 0}, Vector3::up(), 0.5f, -1);
+  marks->AddSkidMark({0, 0, 1}, Vector3::up(), 0.5f, first);
+  EXPECT_EQ(filter->sharedMesh()->vertexCount(), 0) << "not before the frame's late step";
+  engine.frame(0.02);
+  EXPECT_FALSE(marks->updated);
+  EXPECT_EQ(filter->sharedMesh()->vertexCount(), 4);
+  EXPECT_EQ(filter->sharedMesh()->vertices()[3], marks->skidmarks[1].posr);
 }
 
 TEST(TerrainSurface, TextureMixClampsTheFarEdgeAndIsNothingOutside) {
