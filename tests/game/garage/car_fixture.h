@@ -23,7 +23,9 @@ inline engine::GameObject* node(const std::string& name, engine::GameObject* par
 }
 inline engine::GameObject* drawn(const std::string& name, engine::GameObject* parent, engine::Color colour) {
   engine::GameObject* o = node(name, parent);
-  o->addComponent<engine::MeshRenderer>(engine::Material::lit(colour));
+  auto material = engine::Material::lit(colour);
+  material->setName(name);
+  o->addComponent<engine::MeshRenderer>(material);
   return o;
 }
 

@@ -4,45 +4,21 @@
 
 #include "game/garage/shop_items.h"
 #include "tests/game/garage/garage_fixture.h"
+#include "tests/game/race/printed_kinds.h"
 
 namespace game::testing {
 namespace {
 
-using nlohmann::json;
+using K = Kind;
 
-// What a member prints as.
-enum class Kind { Flag, Int, Number, Text, Path, Paths, Asset, Assets };
-
-bool printsAs(const json& j, Kind kind, std::size_t count) {
-  auto all = [&](auto&& each) {
-    if (!j.is_array() || (count && j.size() != count) || j.empty()) return false;
-    for (const json& x : j)
-      if (!each(x)) return false;
-    return true;
-  };
-  auto path = [](const json& x) { return x.is_string() && engine::app::resolveScriptPath(x.get<std::string>()); };
-  switch (kind) {
-    case Kind::Flag: return j.is_boolean();
-    case Kind::Int: return j.is_number_integer();
-    case Kind::Number: return j.is_number_float();
-    case Kind::Text: return j.is_string();
-    case Kind::Path: return path(j);
-    case Kind::Paths: return all(path);
-    case Kind::Asset: return j.is_string() && !j.get<std::string>().empty();
-    case Kind::Assets: return all([](const json& x) { return x.is_string(); });
-  }
-  return false;
-}
-
-struct Member {
+struct GarageMember {
   std::string name;
   Kind kind;
   std::size_t count = 0;  // of a list, 0 for any
 };
 
-std::vector<Member> members() {
-  using K = Kind;
-  std::vector<Member> m = {
+std::vector<GarageMember> members() {
+  std::vector<GarageMember> m = {
       {"COUNT", K::Int},
       {"CARS", K::Paths, 10},
       {"carspecs", K::Paths, 10},
@@ -84,7 +60,7 @@ std::vector<Member> members() {
     m.push_back({n + (colour ? "clrFree" : "Free"), K::Asset});
     m.push_back({n == "purple" ? "purplelrPurchase" : n + (colour ? "clrPurchase" : "Purchase"), K::Asset});
   }
-  for (Member& each : m) each.name = "car_selection." + each.name;
+  for (GarageMember& each : m) each.name = "car_selection." + each.name;
   m.push_back({"RewardedAdsButton.myPlacementId", K::Text});
   m.push_back({"RewardedAdsButton.videosAsked", K::Int});
   return m;
@@ -93,15 +69,22 @@ std::vector<Member> members() {
 TEST(GarageNames, EveryMemberReadsByNameAsItsKind) {
   GarageWorld w;
   w.open();
-  const std::vector<Member> list = members();
+  const std::vector<GarageMember> list = members();
   ASSERT_EQ(list.size(), 30u + 10 + 105 + 2);
   json names = json::array();
-  for (const Member& m : list) names.push_back(m.name);
-  auto lines = w.script({{{"print", {{"values", names}}}}});
+  for (const GarageMember& m : list) names.push_back(m.name);
+  // Blue chosen and too dear, so the shop's working texts hold something.
+  auto lines = w.script({{{"call", "car_selection.colorSelectionFtn"}, {"args", {"blue,500"}}},
+                         {{"call", "car_selection.buybtnftn"}, {"args", json::array()}},
+                         {{"print", {{"values", names}}}}});
   ASSERT_FALSE(w.error) << w.error->reason;
   const json& values = lines.at(0)["values"];
-  for (const Member& m : list)
-    EXPECT_TRUE(printsAs(values[m.name], m.kind, m.count)) << m.name << " printed " << values[m.name].dump().substr(0, 160);
+  for (const GarageMember& m : list) {
+    EXPECT_TRUE(printsAs(values[m.name], m.kind)) << m.name << " printed " << values[m.name].dump().substr(0, 160);
+    if (m.count) {
+      EXPECT_EQ(values[m.name].size(), m.count) << m.name;
+    }
+  }
   EXPECT_EQ(values["car_selection.Score"], "Canvas/Garage/TopBar/Coins/Score");
   EXPECT_EQ(values["car_selection.blueclrFree"], "blue owned");
   EXPECT_EQ(values["car_selection.decalarray_12"][1], "Car_12 decal 2");
