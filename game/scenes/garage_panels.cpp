@@ -237,7 +237,7 @@ Shop shopPanels(GameObject* root, car_selection& c) {
   label("Title", s.tabs, "UPGRADE", {0, 1}, {200, 40}, {18, -8}, 24, true, TextAnchor::MiddleLeft);
   s.close = button("Close", s.tabs, "\u00D7", {1, 1}, {48, 48}, {-8, -4}, kSecondary, 30);
 
-  s.items = widget("ShopItems", root, {1, 1}, {390, 480}, {-20, -214});
+  s.items = widget("ShopItems", root, {1, 1}, {390, 400}, {-20, -214});
   card(s.items);
   label("Hint", s.items, "Choose a part to fit it to this car", {0.5f, 0}, {360, 24}, {0, 84}, 16)->color = kMuted;
   c.priceText = label("Price", s.items, "", {0, 0}, {170, 56}, {20, 16}, 32, true, TextAnchor::MiddleLeft);
@@ -282,7 +282,7 @@ GameObject* notEnoughCoins(GameObject* root, car_selection& c) {
   panel->getComponent<RectTransform>()->stretch();
   card(panel, Color{0, 0, 0, 0.55f}, 0);  // takes every press outside the dialog
   GameObject* dialog = widget("Dialog", panel, {0.5f, 0.5f}, {560, 290});
-  card(dialog);
+  card(dialog, Color{0.07f, 0.08f, 0.1f, 0.96f});
   picture("Coin", dialog, coinPicture(), {0.5f, 1}, {64, 64}, {0, -22});
   label("Title", dialog, "NOT ENOUGH COINS", {0.5f, 1}, {520, 44}, {0, -92}, 30, true);
   label("Body", dialog, "Win races for coins, take the free coins or watch a video for 500 more.", {0.5f, 1},

@@ -39,18 +39,17 @@ GameObject* studio(GameObject* room) {
   part("Floor", room, Primitives::plane({80, 80}), Material::lit(Color::from255(20, 22, 27)), {0, 0, 0});
   auto standTop = Material::lit(Color::from255(62, 66, 74));
   standTop->setFloat("glossiness", 0.7f);
-  part("Glow", room, Primitives::cylinder(3.26f, 0.05f, 64), Material::unlit(kAccent), {0, 0.025f, 0});
+  part("Glow", room, Primitives::cylinder(3.16f, 0.04f, 64), Material::unlit(kAccent), {0, 0.02f, 0});
   GameObject* stand = part("Stand", room, Primitives::cylinder(3.1f, 0.16f, 64), standTop, {0, 0.08f, 0});
   const auto wall = Material::unlit(Color::from255(26, 29, 36));
-  const auto strip = Material::unlit(Color::from255(210, 220, 235));
+  const auto band = Material::unlit(Color::from255(190, 200, 220));
   for (int i = -4; i <= 4; ++i) {
     const float angle = float(i) * 16;
     const Quaternion turn = Quaternion::euler(0, angle, 0);
-    const Vector3 at = turn * Vector3{0, 4, 15};
-    part("Backdrop " + std::to_string(i + 4), room, Primitives::cube({4.3f, 8, 0.2f}), wall, at, {0, angle, 0});
-    if (i % 2 == 0)
-      part("Light Strip " + std::to_string(i + 4), room, Primitives::cube({0.12f, 6, 0.05f}), strip,
-           turn * Vector3{0, 4, 14.85f}, {0, angle, 0});
+    const std::string n = std::to_string(i + 4);
+    part("Backdrop " + n, room, Primitives::cube({4.3f, 8, 0.2f}), wall, turn * Vector3{0, 4, 15}, {0, angle, 0});
+    part("Light Band " + n, room, Primitives::cube({4.3f, 0.08f, 0.05f}), band, turn * Vector3{0, 5.2f, 14.85f},
+         {0, angle, 0});
   }
   GameObject* turntable = GameObject::create("Turntable", room->transform());
   turntable->transform()->setLocalPosition({0, 0.16f, 0});
