@@ -122,6 +122,8 @@ TopBar topBar(GameObject* root, car_selection& c) {
   on(video, ads, "RewardedAdsButton.ShowRewardedVideo");
   on(video, &c, "car_selection.korraREWARDED_free");
   c.in_act = {free, video};
+  // A resting button fades its caption, which reads plainer than a dimmer backing.
+  for (Button* b : {free, video}) b->targetGraphic = b->transform()->find("Label")->gameObject()->getComponent<Text>();
 
   GameObject* balance = widget("Coins", top, {1, 1}, {230, 56}, {-20, -12});
   card(balance, kBacking, 14);
