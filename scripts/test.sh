@@ -18,7 +18,7 @@ if [[ "${1:-}" == "--sanitize" ]]; then
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 fi
 
-jobs=$(nproc)
+jobs=${VELKARO_JOBS:-$(nproc)}  # a shared machine sets fewer
 cmake -S . -B "$build" "${options[@]}" >/dev/null
 cmake --build "$build" -j"$jobs"
 

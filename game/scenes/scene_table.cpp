@@ -9,6 +9,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "game/scenes/garage_scene.h"
+#include "game/scenes/race_scene.h"
 #include "game/scenes/showcase.h"
 #include "game/scenes/testyard.h"
 #include "game/scenes/worldview.h"
@@ -48,8 +49,7 @@ void placeholder(const char* root, const char* title) {
 void registerGameScenes(SceneManager& scenes) {
   scenes.registerScene(kStartupScene, "startup", [](Scene&) { placeholder("StartupLoader", "Velkaro"); });
   scenes.registerScene(kMenuScene, "menu", [](Scene&) { placeholder("Canvas", "Velkaro"); });
-  scenes.registerScene(kRaceScene, "race", [](Scene&) { placeholder("GameController", "Race"); });
-  scenes.registerScene(kDuelScene, "duel", [](Scene&) { placeholder("GameController", "Duel"); });
+  registerRaceScenes(scenes);
   registerShowcaseScene(scenes);
   registerTestyardScene(scenes);
   registerWorldViewScenes(scenes);

@@ -14,7 +14,7 @@
 #include "game/world/car_model.h"
 #include "game/world/duel_map.h"
 #include "game/world/map_objects.h"
-#include "game/world/map_store.h"
+#include "game/scenes/kept_maps.h"
 #include "game/world/rally_map.h"
 #include "game/world/world_sky.h"
 
@@ -26,18 +26,6 @@ namespace {
 
 // The sky of each track in the race setup's table.
 constexpr int kTrackSky[kRallyTracks] = {0, 1, 2, 2, 0, 1, 0, 1, 2};
-
-// Kept across reloads: the view scenes come back at once.
-const RallyMap& rally() {
-  static MapStore<RallyMap> maps(generateRallyMap);
-  static std::shared_ptr<const RallyMap> map = maps.get(kRallySeed);
-  return *map;
-}
-const DuelMap& duel() {
-  static MapStore<DuelMap> maps(generateDuelMap);
-  static std::shared_ptr<const DuelMap> map = maps.get(kDuelSeed);
-  return *map;
-}
 
 void sunAndSky(int sky) {
   GameObject* sun = GameObject::create("Sun");
@@ -63,13 +51,13 @@ void carAndCamera(const WorldPose& start) {
 void buildRallyView(int track) {
   track = track < 0 || track >= kRallyTracks ? 0 : track;
   sunAndSky(kTrackSky[track]);
-  buildMapObjects(rally().geometry, "Rally Map");
+  buildMapObjects(keptRallyMap().geometry, "Rally Map");
   carAndCamera(kRallyStartPoses[std::size_t(track)]);
 }
 
 void buildDuelView() {
   sunAndSky(0);
-  buildMapObjects(duel().geometry, "Duel Map");
+  buildMapObjects(keptDuelMap().geometry, "Duel Map");
   carAndCamera(kRallyStartPoses[0]);
 }
 

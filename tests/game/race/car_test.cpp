@@ -2,6 +2,8 @@
 // grip presets, dents, sparkles, sounds and the wheel models.
 #include <gtest/gtest.h>
 
+#include "engine/core/time.h"
+
 #include <cmath>
 
 #include "engine/audio/audio_source.h"
@@ -396,8 +398,10 @@ namespace {
 
 TEST_F(CarTest, ThePlayersCarRecordsItsLatestSpeedAtOrAbove100OnTheRaceController) {
   Yard yard;
+  ButtonsScript::Levels = 9;  // a race controller on no track: the car stays where the yard put it
   auto* controller = engine::GameObject::create("GameController")->addComponent<GameControllerScript>();
   GameControllerScript::instance = controller;
+  engine::Time::setTimeScale(1);  // as the race outcome's start does after the setup held the time
   yard.release();
   yard.car->gasInput = 1;
   while (yard.kmh() < 95) yard.step(0.02f);

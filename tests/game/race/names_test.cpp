@@ -149,6 +149,7 @@ const Member kMembers[] = {
 class NamesTest : public ::testing::Test {
 protected:
   NamesTest() {
+    ButtonsScript::Levels = 9;  // the race controller on no track: the car stays in the yard
     engine::GameObject* race = engine::GameObject::create("Race");
     race->addComponent<GameControllerScript>();
     race->addComponent<LevelSuccessScript>();

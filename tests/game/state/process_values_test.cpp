@@ -13,6 +13,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
+#include "engine/prefs/prefs.h"
 #include "game/menus/buttons_script.h"
 #include "game/menus/level_loader.h"
 #include "game/menus/mainmenuscruptad.h"
@@ -90,6 +91,7 @@ TEST(ProcessValues, StartAtTheirInitialValues) {
 
 TEST(ProcessValues, TheResetPutsEveryOneBack) {
   engine::Engine engine;
+  engine.addService(std::make_unique<engine::PrefsService>(engine::PrefStore::inMemory()));  // the race setup writes prefs
   engine::GameObject* owner = engine::GameObject::create("owner");
   owner->addComponent<GameControllerScript>();
   owner->addComponent<PlayerPostionScript>();
@@ -109,6 +111,7 @@ TEST(ProcessValues, TheResetPutsEveryOneBack) {
 TEST(ProcessValues, SurviveSceneLoadsAndInstancesReadNullOnceGone) {
   resetProcessWideValues();
   engine::Engine engine;
+  engine.addService(std::make_unique<engine::PrefsService>(engine::PrefStore::inMemory()));  // the race setup writes prefs
   engine.scenes().registerScene(2, "race", [](engine::Scene&) {
     GameControllerScript::instance = engine::GameObject::create("GameController")->addComponent<GameControllerScript>();
   });
@@ -129,6 +132,7 @@ TEST(ProcessValues, SurviveSceneLoadsAndInstancesReadNullOnceGone) {
 
 TEST(ProcessValues, ComponentFieldsReadOnTheFirstActiveComponent) {
   engine::Engine engine;
+  engine.addService(std::make_unique<engine::PrefsService>(engine::PrefStore::inMemory()));  // the race setup writes prefs
   engine::GameObject* old = engine::GameObject::create("old standings");
   old->addComponent<game::PlayerPostionScript>()->PlayerPostion = 5;
   old->setActive(false);

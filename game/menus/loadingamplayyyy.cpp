@@ -1,0 +1,24 @@
+#include "game/menus/loadingamplayyyy.h"
+
+#include "engine/audio/audio_listener.h"
+#include "engine/core/game_object.h"
+#include "engine/core/registry.h"
+
+namespace game {
+
+void loadingamplayyyy::awake() {
+  engine::AudioListener::setVolume(0);
+  invoke("onloadingoff", 2);
+}
+
+void loadingamplayyyy::onloadingoff() {
+  if (loadinggameplaygo) loadinggameplaygo->setActive(false);
+  engine::AudioListener::setVolume(1);
+}
+
+VELKARO_REGISTER(loadingamplayyyy) {
+  r.field("loadinggameplaygo", &loadingamplayyyy::loadinggameplaygo);
+  r.op("onloadingoff", &loadingamplayyyy::onloadingoff);
+}
+
+}  // namespace game

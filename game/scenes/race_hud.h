@@ -1,0 +1,66 @@
+// The race scenes' canvas ("Canvas", 1280 x 720 reference): the HUD (place top left, clock top
+// centre, coins top right, nitro gauge and button and the pause button on the right, the
+// speedometer bottom centre), the time-bonus badge, the countdown, the pause panel, the result
+// panel with its headings, reward columns, checkpoint lines and end table, and the loading overlay.
+#pragma once
+
+#include <array>
+
+namespace engine {
+class GameObject;
+class Text;
+class Slider;
+}  // namespace engine
+
+namespace game {
+
+struct RaceHud {
+  engine::GameObject* canvas = nullptr;
+  // HUD.
+  engine::GameObject* clockPanel = nullptr;
+  engine::Text* clock = nullptr;
+  engine::GameObject* placePanel = nullptr;
+  engine::Text* place = nullptr;
+  engine::Text* coins = nullptr;
+  engine::Slider* nitroGauge = nullptr;
+  engine::GameObject* nitroButton = nullptr;
+  engine::GameObject* pauseButton = nullptr;
+  engine::GameObject* bonusBadge = nullptr;
+  engine::GameObject* countdown = nullptr;
+  engine::GameObject* pic = nullptr;
+  engine::GameObject* wrongWay = nullptr;
+  // Pause panel.
+  engine::GameObject* pausePanel = nullptr;
+  engine::GameObject* resumeButton = nullptr;
+  engine::GameObject* playerSpecs = nullptr;
+  engine::Text* nearMisses = nullptr;
+  engine::Text* topSpeed = nullptr;
+  // Result panel: the object whose child is `Panel`.
+  engine::GameObject* resultPanel = nullptr;
+  engine::GameObject* panel = nullptr;
+  engine::GameObject* wonHeading = nullptr;
+  engine::GameObject* lostHeading = nullptr;
+  engine::GameObject* anim = nullptr;
+  engine::GameObject* buttonAd = nullptr;
+  engine::GameObject* checkpointsHeading = nullptr;
+  engine::Text* checkpoints = nullptr;
+  engine::GameObject* timeHeading = nullptr;
+  engine::Text* timeTaken = nullptr;
+  engine::GameObject* rewardHeading = nullptr;        // the race controller's (checkpoint race)
+  engine::Text* reward = nullptr;
+  engine::GameObject* columnHeading = nullptr;        // the race controller's (elimination)
+  std::array<engine::Text*, 6> column{};
+  engine::GameObject* standingsRewardHeading = nullptr;  // the standings' (classic race)
+  std::array<engine::Text*, 6> standingsColumn{};
+  engine::GameObject* positionHeading = nullptr;
+  engine::GameObject* nameHeading = nullptr;
+  std::array<engine::Text*, 6> places{};
+  std::array<engine::Text*, 6> names{};
+  std::array<engine::GameObject*, 4> revealImages{};
+  // Loading overlay.
+  engine::GameObject* loading = nullptr;
+};
+
+RaceHud buildRaceHud();
+
+}  // namespace game
