@@ -117,7 +117,8 @@ GarageEntry standInCar(int car, Transform* stand) {
   for (int s = 0; s < 5; ++s)
     part("Spoiler " + std::to_string(s), spoilers, Primitives::cube({1.6f, 0.08f, 0.3f + 0.1f * s}),
          Material::lit(Color::from255(30, 30, 34)), {0, 1.2f + 0.1f * s, -2});
-  for (int k = 0; k < 6; ++k) e.decals.push_back(Material::lit(Color::from255(255, 255 - 40 * k, 255)));
+  for (int k = 0; k < 5; ++k) e.decals.push_back(Material::lit(Color::from255(255, 255 - 40 * k, 255)));
+  e.decals.push_back(Material::glass({0, 0, 0, 0}));  // the plain body: nothing over the paint
   e.entry = root;
   e.figures = {"Car " + std::to_string(car + 1), car < 3 ? "FWD" : "AWD", 160 + 15.0f * float(car),
                11 - 0.7f * float(car), float(car) / 9, float(car) / 9};
