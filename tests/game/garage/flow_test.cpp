@@ -1,8 +1,10 @@
 // A player's way through the garage as an automation script, from a fresh store: to car 1, too
-// few coins for it, coins from the store, the car bought, painted blue, wheel 6 and spoiler 2.
+// few coins for it, coins from the store, the car bought, painted blue, wheel 6 and spoiler 2;
+// then a race for that car, which must wear what the garage stored.
 #include <gtest/gtest.h>
 
 #include "tests/game/garage/garage_fixture.h"
+#include "tests/game/race/race_fixture.h"
 
 namespace game::testing {
 namespace {
@@ -33,8 +35,9 @@ const char* const kBuyCarOne = R"([
              "values": ["car_selection.COUNT"], "text": ["Canvas/Garage/TopBar/Coins/Score"]}}
 ])";
 
-TEST(GarageFlow, AFreshPlayerBuysCarOneAndFitsIt) {
-  GarageWorld w;
+TEST(GarageFlow, AFreshPlayerBuysCarOneAndFitsItAndRacesItSo) {
+  std::optional<GarageWorld> garage(std::in_place);
+  GarageWorld& w = *garage;
   auto lines = w.script(json::parse(kBuyCarOne));
   ASSERT_FALSE(w.error) << w.error->step << ": " << w.error->reason;
   ASSERT_EQ(lines.size(), 3u);
@@ -52,6 +55,17 @@ TEST(GarageFlow, AFreshPlayerBuysCarOneAndFitsIt) {
   EXPECT_TRUE(engine::approxEqual(colourOf(child(child(car, 1), 0)), engine::Color::from255(0, 76, 220), 1e-4f));
   EXPECT_EQ(activeStyles(child(car, 0)), "5,5,5,5");
   EXPECT_EQ(activeChildren(engine::findWithTag("spoiler")), "1");
+
+  // The race reads the same keys, from a store that holds what the garage's did.
+  const json stored = lines[2]["prefs"];
+  garage.reset();
+  Race race({1, 0, 1}, [&] {
+    engine::PrefStore& store = engine::Prefs::store();
+    for (const char* key : {"car1Color", "wheel1Name", "spoiler1Name"}) store.setString(key, stored[key].get<std::string>());
+  });
+  engine::GameObject* raced = race.race->CARS[1].get();
+  ASSERT_TRUE(raced->activeSelf()) << "the player's car";
+  EXPECT_TRUE(engine::approxEqual(colourOf(child(raced, 0)), engine::Color::from255(0, 76, 220), 1e-4f));
 }
 
 }  // namespace
