@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -145,10 +144,9 @@ void bar(GameObject* panel, const char* name, const std::string& caption, const 
   card(fill, kAccent, 4);
 }
 
-std::string oneDecimal(float v) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%.1f", double(v));
-  return text;
+// "1 / 10" for the lowest of the ten cars, "10 / 10" for the highest.
+std::string outOfTen(float fraction) {
+  return std::to_string(int(std::lround(1 + std::clamp(fraction, 0.0f, 1.0f) * 9))) + " / 10";
 }
 
 GameObject* specPanel(GameObject* parent, int car, const CarFigures& f) {
@@ -164,8 +162,8 @@ GameObject* specPanel(GameObject* parent, int car, const CarFigures& f) {
   const std::string price = car == 0 ? "OWNED" : coins(car_selection::carPrice(car));
   label("Price", panel, price, {1, 1}, {130, 26}, {-20, -110}, 16, true, TextAnchor::MiddleRight)->color = kMuted;
   bar(panel, "TopSpeed", "TOP SPEED", std::to_string(int(std::lround(f.topSpeed))) + " km/h", f.topSpeed / 320, -158);
-  bar(panel, "Acceleration", "0-100 KM/H", oneDecimal(f.toHundred) + " s", f.power, -214);
-  bar(panel, "Handling", "HANDLING", std::to_string(int(std::lround(1 + f.handling * 9))) + " / 10", f.handling, -270);
+  bar(panel, "Acceleration", "ACCELERATION", outOfTen(f.power), f.power, -214);
+  bar(panel, "Handling", "HANDLING", outOfTen(f.handling), f.handling, -270);
   return panel;
 }
 

@@ -120,8 +120,8 @@ GarageEntry standInCar(int car, Transform* stand) {
   for (int k = 0; k < 5; ++k) e.decals.push_back(Material::lit(Color::from255(255, 255 - 40 * k, 255)));
   e.decals.push_back(Material::glass({0, 0, 0, 0}));  // the plain body: nothing over the paint
   e.entry = root;
-  e.figures = {"Car " + std::to_string(car + 1), car < 3 ? "FWD" : "AWD", 160 + 15.0f * float(car),
-               11 - 0.7f * float(car), float(car) / 9, float(car) / 9};
+  e.figures = {"Car " + std::to_string(car + 1), car < 3 ? "FWD" : "AWD", 160 + 15.0f * float(car), float(car) / 9,
+               float(car) / 9};
   return e;
 }
 

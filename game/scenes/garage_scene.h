@@ -34,10 +34,9 @@ inline constexpr int kGarageScene = 130;
 struct CarFigures {
   std::string name;     // "City hatchback"
   std::string drive;    // "FWD"
-  float topSpeed = 0;   // km/h
-  float toHundred = 0;  // seconds from standstill to 100 km/h
-  float handling = 0;   // 0 … 1 among the ten cars
-  float power = 0;      // 0 … 1 among the ten cars (the acceleration bar)
+  float topSpeed = 0;  // km/h
+  float handling = 0;  // 0 … 1 among the ten cars
+  float power = 0;     // 0 … 1 among the ten cars: the pull, torque per kilogram
 };
 
 // One car as the garage shows it: its garage entry (built under `stand`, inactive) with the model's

@@ -42,7 +42,7 @@ inline GarageEntry fixtureCar(int car, engine::Transform* stand) {
   e.model = modelOf(car);
   e.entry = garageEntry(e.model, stand->gameObject());
   e.decals = decalMaterials(e.model);
-  e.figures = {"Car " + std::to_string(car), "RWD", 200, 6, 0.5f, 0.5f};
+  e.figures = {"Car " + std::to_string(car), "RWD", 200, 0.5f, 0.5f};
   return e;
 }
 
