@@ -95,6 +95,74 @@ bool ColliderState::terrainBelow(float x0, float z0, float x1, float z1, Vector3
   return true;
 }
 
+namespace {
+
+// A point counts as inside a triangle when none of its barycentric coordinates is below -this, as
+// with the world's ray query.
+constexpr float kTriangleEdge = 1e-4f;
+
+// The nearest crossing so far of a segment over a terrain, in cell units (u, v from a cell's
+// corner) and heights: where a segment running from `above` over a triangle's plane to `above` +
+// `change` crosses it, if nearer than `fraction`; the crossing's u and v are those of the segment.
+struct Crossing {
+  float fraction = 1, slopeU = 0, slopeV = 0;
+  bool fromAbove = false, found = false;
+
+  // The plane h = base + su u + sv v, the segment from (u0, v0, y0) by (du, dv, dy); `far` picks
+  // the triangle beyond the cell's diagonal (u + v >= 1) over the near one.
+  void meet(bool far, float base, float su, float sv, float u0, float v0, float y0, float du, float dv, float dy) {
+    const float above0 = y0 - (base + su * u0 + sv * v0);
+    const float above1 = above0 + dy - (su * du + sv * dv);
+    if (above0 * above1 >= 0) return;
+    const float f = above0 / (above0 - above1);
+    if (!(f < fraction)) return;
+    const float u = u0 + du * f, v = v0 + dv * f, e = -kTriangleEdge;
+    if (far ? !(1 - u >= e && 1 - v >= e && u + v - 1 >= e) : !(u >= e && v >= e && 1 - u - v >= e)) return;
+    fraction = f, slopeU = su, slopeV = sv, fromAbove = above0 > 0, found = true;
+  }
+};
+
+}  // namespace
+
+ColliderState::RayRead ColliderState::terrainRay(Vector3 a, Vector3 b, float& fraction, Vector3& normal) const {
+  constexpr int kMostCells = 16;
+  if (resolution < 2) return RayRead::Missed;
+  // The segment in cell units (x and z) and metres above the terrain's origin (y).
+  const float ax = (a.x - terrainOrigin.x) / cellX, bx = (b.x - terrainOrigin.x) / cellX;
+  const float az = (a.z - terrainOrigin.z) / cellZ, bz = (b.z - terrainOrigin.z) / cellZ;
+  const float ay = a.y - terrainOrigin.y, du = bx - ax, dv = bz - az, dy = b.y - a.y;
+  const float loX = std::min(ax, bx), hiX = std::max(ax, bx), loZ = std::min(az, bz), hiZ = std::max(az, bz);
+  const float cells = float(resolution - 1);
+  if (!(hiX >= 0 && loX < cells && hiZ >= 0 && loZ < cells)) return RayRead::Missed;
+  // The cells the segment passes over, as the world's ray query takes them. Both ends now lie in
+  // [0, cells], where a conversion truncates as floor() would.
+  const int x0 = int(std::max(loX, 0.0f)), x1 = std::min(int(std::min(hiX, cells)), resolution - 2);
+  const int z0 = int(std::max(loZ, 0.0f)), z1 = std::min(int(std::min(hiZ, cells)), resolution - 2);
+  if ((x1 - x0 + 1) * (z1 - z0 + 1) > kMostCells) return RayRead::TooLong;
+  const std::size_t res = std::size_t(resolution);
+  Crossing c;
+  c.fraction = fraction;
+  // Each cell is split along the diagonal from (x+1, z) to (x, z+1), as the collision shape is: the
+  // near triangle from the corner at (x, z), the far one from (x+1, z+1).
+  for (int z = z0; z <= z1; ++z)
+    for (int x = x0; x <= x1; ++x) {
+      const float* row = heights.data() + std::size_t(z) * res + std::size_t(x);
+      const float h00 = row[0], h10 = row[1], h01 = row[res], h11 = row[res + 1];
+      const float u0 = ax - float(x), v0 = az - float(z);
+      // Where u + v runs along the segment says which triangles it can meet.
+      const float s0 = u0 + v0, s1 = s0 + du + dv;
+      if (std::min(s0, s1) <= 1 + kTriangleEdge) c.meet(false, h00, h10 - h00, h01 - h00, u0, v0, ay, du, dv, dy);
+      if (std::max(s0, s1) >= 1 - kTriangleEdge) {
+        const float su = h11 - h01, sv = h11 - h10;
+        c.meet(true, h11 - su - sv, su, sv, u0, v0, ay, du, dv, dy);
+      }
+    }
+  if (!c.found) return RayRead::Missed;
+  fraction = c.fraction;
+  normal = Vector3(-c.slopeU * cellZ, cellX * cellZ, -c.slopeV * cellX) * (c.fromAbove ? 1.0f : -1.0f);
+  return RayRead::Hit;
+}
+
 }  // namespace detail
 
 bool TerrainCollider::sampleHeight(Vector3 p, float& height) const {

@@ -26,6 +26,11 @@ bool Physics::raycast(Vector3 origin, Vector3 direction, float maxDistance, int 
   return world().raycast(origin, direction, hit, maxDistance, layerMask, triggers);
 }
 
+bool Physics::raycastGround(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+                            QueryTriggers triggers) {
+  return world().raycastGround(origin, direction, hit, maxDistance, layerMask, triggers);
+}
+
 std::vector<RaycastHit> Physics::raycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                                             QueryTriggers triggers) {
   return world().raycastAll(origin, direction, maxDistance, layerMask, triggers);

@@ -41,6 +41,14 @@ struct Physics {
                       int layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
   static bool raycast(Vector3 origin, Vector3 direction, float maxDistance = kInfinity,
                       int layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
+  // raycast() for a short ray down to the ground under something (a wheel, a foot): the same hit,
+  // found cheaply. Terrains are read from their heights, and the world's ray query runs only when
+  // some other collider the ray could find has bounds on it; a ray that is long or far from
+  // pointing down is cast as raycast() casts it. On a terrain the point agrees with raycast()'s to
+  // float rounding (and within a fraction of a millimetre of a triangle's edge the normal may be
+  // either triangle's).
+  static bool raycastGround(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                            int layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
   // Every collider the ray crosses, nearest first.
   static std::vector<RaycastHit> raycastAll(Vector3 origin, Vector3 direction, float maxDistance = kInfinity,
                                             int layerMask = kDefaultRaycastLayers,

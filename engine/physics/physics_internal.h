@@ -4,6 +4,10 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -50,10 +54,13 @@ struct ColliderState {
   int resolution = 0;
 
   bool isTrigger() const { return collider->isTrigger(); }
-  // The ground height and normal under a world point; false outside.
-  bool terrainSample(float x, float z, float& height, Vector3& normal) const;
   // Every terrain vertex over a world x, z range lies below the plane dot(p, normal) = offset.
   bool terrainBelow(float x0, float z0, float x1, float z1, Vector3 normal, float offset) const;
+  // Where the segment from a to b first crosses the terrain's triangles, as the world's ray query
+  // finds it: the fraction of the way (below `fraction` only) and the normal towards a. TooLong
+  // for a segment over more cells than a direct read is worth.
+  enum class RayRead { Missed, Hit, TooLong };
+  RayRead terrainRay(Vector3 a, Vector3 b, float& fraction, Vector3& normal) const;
 };
 
 struct BodyState {
@@ -86,10 +93,15 @@ struct BodyState {
 // Makes the Bullet shape of a collider (scaled by its object); a body that moves gets convex shapes only.
 void buildShape(ColliderState& cs, bool movingOwner);
 
-// Ground height and normal of a heightfield (heights in metres, row-major z rows) at a world x, z
-// (here, to be inlined into the wheels' probes).
-inline bool sampleHeightfield(const float* heights, float heightScale, int res, Vector3 origin, float cellX,
-                              float cellZ, float x, float z, float& height, Vector3& normal) {
+// The triangle of a heightfield (heights in metres, row-major z rows) under a world x, z and the
+// ground height there (here, to be inlined into the wheels' probes). `triangle` names the triangle
+// (two a cell), so that a caller can keep its normal.
+struct HeightfieldPoint {
+  float height, dx, dz;  // dx, dz: the triangle's rise over a cell along x and z
+  int triangle;
+};
+inline bool locateHeightfield(const float* heights, float heightScale, int res, Vector3 origin, float cellX, float cellZ,
+                              float x, float z, HeightfieldPoint& at) {
   const float fx = (x - origin.x) / cellX, fz = (z - origin.z) / cellZ;
   const float last = float(res - 1);
   if (!(fx >= 0 && fz >= 0 && fx <= last && fz <= last)) return false;
@@ -99,22 +111,49 @@ inline bool sampleHeightfield(const float* heights, float heightScale, int res, 
   const float h00 = row[0] * heightScale, h10 = row[1] * heightScale;
   const float h01 = row[res] * heightScale, h11 = row[res + 1] * heightScale;
   // Each cell is split along the diagonal from (x+1, z) to (x, z+1), as the collision shape is.
-  float h, dx, dz;
-  if (u + v <= 1) {
-    dx = h10 - h00, dz = h01 - h00;
-    h = h00 + dx * u + dz * v;
+  float h;
+  const bool near = u + v <= 1;
+  if (near) {
+    at.dx = h10 - h00, at.dz = h01 - h00;
+    h = h00 + at.dx * u + at.dz * v;
   } else {
-    dx = h11 - h01, dz = h11 - h10;
-    h = h11 - dx * (1 - u) - dz * (1 - v);
+    at.dx = h11 - h01, at.dz = h11 - h10;
+    h = h11 - at.dx * (1 - u) - at.dz * (1 - v);
   }
-  height = origin.y + h;
-  normal = Vector3(-dx / cellX, 1, -dz / cellZ).normalized();
+  at.height = origin.y + h;
+  at.triangle = 2 * (iz * res + ix) + int(!near);
+  return true;
+}
+inline Vector3 heightfieldNormal(const HeightfieldPoint& at, float cellX, float cellZ) {
+  return Vector3(-at.dx / cellX, 1, -at.dz / cellZ).normalized();
+}
+
+// Ground height and normal of a heightfield at a world x, z.
+inline bool sampleHeightfield(const float* heights, float heightScale, int res, Vector3 origin, float cellX,
+                              float cellZ, float x, float z, float& height, Vector3& normal) {
+  HeightfieldPoint at;
+  if (!locateHeightfield(heights, heightScale, res, origin, cellX, cellZ, x, z, at)) return false;
+  height = at.height;
+  normal = heightfieldNormal(at, cellX, cellZ);
   return true;
 }
 
-inline bool ColliderState::terrainSample(float x, float z, float& height, Vector3& normal) const {
-  return sampleHeightfield(heights.data(), 1.0f, resolution, terrainOrigin, cellX, cellZ, x, z, height, normal);
-}
+
+// Broadphase bounds against a box, as Bullet's Intersect() has it (no lane with a NaN meets).
+struct BoxTest {
+#if defined(__SSE2__)
+  __m128 lo, hi;
+  BoxTest(const btVector3& l, const btVector3& h) : lo(_mm_loadu_ps(&l.x())), hi(_mm_loadu_ps(&h.x())) {}
+  bool meets(const btDbvtVolume& v) const {
+    const __m128 meet = _mm_and_ps(_mm_cmple_ps(_mm_loadu_ps(&v.Mins().x()), hi), _mm_cmple_ps(lo, _mm_loadu_ps(&v.Maxs().x())));
+    return (_mm_movemask_ps(meet) & 7) == 7;
+  }
+#else
+  btDbvtVolume box;
+  BoxTest(const btVector3& l, const btVector3& h) : box(btDbvtVolume::FromMM(l, h)) {}
+  bool meets(const btDbvtVolume& v) const { return Intersect(v, box); }
+#endif
+};
 
 struct TyreQuery;
 
@@ -190,6 +229,24 @@ struct PhysicsWorld::Impl {
   void probe(const detail::BodyState& self, const ProbeRay* rays, ProbeHit* hits, bool* found, std::size_t count);
   // Whether anything the probe's ray query could find for the body's wheels meets a world box.
   bool othersWithin(const detail::BodyState& body, Vector3 lo, Vector3 hi);
+  // Whether wanted(proxy) holds for some broadphase proxy whose bounds meet the box (the walk stops
+  // at the first; it keeps its stack, where the broadphase's own box query allocates one each time).
+  template <class Wanted>
+  bool anyProxyWithin(Vector3 lo, Vector3 hi, Wanted&& wanted);
+  // Calls visit(leaf) for the broadphase leaves whose bounds meet the box, until one returns true.
+  template <class Visit>
+  bool walkLeaves(const detail::BoxTest& box, Visit&& visit);
+  std::vector<const btDbvtNode*> walk;
+  // Whether some collider a ground ray with this mask and trigger choice looks into, but the
+  // terrains, has bounds on the box. The broadphase is walked for a box a car wide around it, and the
+  // next rays inside that box (the car's other wheels) look only at the leaves it met.
+  bool othersOnGroundRay(Vector3 lo, Vector3 hi, unsigned mask, bool triggers);
+  struct GroundRayLeaves {
+    btVector3 lo, hi;
+    unsigned broadphaseVersion = ~0u;
+    std::vector<const btDbvtNode*> met;
+  } groundRayLeaves;
+  unsigned broadphaseVersion = 0;  // counts the changes of the broadphase's leaves
 
   void attachCollider(detail::ColliderState& cs);
   void detachCollider(detail::ColliderState& cs);
@@ -202,5 +259,42 @@ struct PhysicsWorld::Impl {
   void exitPairsOf(const Collider& c);
   void refilterPairs();
 };
+
+template <class Visit>
+bool PhysicsWorld::Impl::walkLeaves(const detail::BoxTest& box, Visit&& visit) {
+  for (const btDbvt& tree : broadphase.m_sets) {
+    const btDbvtNode* node = tree.m_root;
+    if (!node || !box.meets(node->volume)) continue;
+    std::size_t waiting = 0;  // nodes in `walk` still to visit
+    for (;;) {
+      if (node->isinternal()) {
+        const btDbvtNode *first = node->childs[0], *second = node->childs[1];
+        const bool meetsFirst = box.meets(first->volume), meetsSecond = box.meets(second->volume);
+        if (meetsFirst && meetsSecond) {
+          if (waiting == walk.size()) walk.push_back(second);
+          else walk[waiting] = second;
+          ++waiting;
+        }
+        if (meetsFirst || meetsSecond) {
+          node = meetsFirst ? first : second;
+          continue;
+        }
+      } else if (visit(node)) {
+        return true;
+      }
+      if (waiting == 0) break;
+      node = walk[--waiting];
+    }
+  }
+  return false;
+}
+
+template <class Wanted>
+bool PhysicsWorld::Impl::anyProxyWithin(Vector3 lo, Vector3 hi, Wanted&& wanted) {
+  const btVector3 slack(0.01f, 0.01f, 0.01f);
+  return walkLeaves(detail::BoxTest(detail::toBt(lo) - slack, detail::toBt(hi) + slack), [&](const btDbvtNode* leaf) {
+    return wanted(*static_cast<const btBroadphaseProxy*>(leaf->data));
+  });
+}
 
 }  // namespace engine

@@ -25,8 +25,14 @@ constexpr float kSleepAngular = 0.08f;
 constexpr float kContactDistance = 0.01f;
 // Queries with no limit stop here.
 constexpr float kLongestRay = 1e5f;
+// A ray reads terrains directly while it points this far down; else the ray query finds them.
+constexpr float kTerrainReadSlope = -0.3f;
+// Ground rays longer than this (m) are cast as any other.
+constexpr float kLongestGroundRay = 8;
 
 btTransform frameOf(const Transform& t) { return btTransform(toBt(t.rotation()), toBt(t.position())); }
+
+bool layerMeets(unsigned mask, const ColliderState& cs) { return (mask >> (cs.collider->gameObject()->layer() & 31)) & 1u; }
 
 // Two surfaces use the average of their friction and bounciness.
 bool averageMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
@@ -106,6 +112,32 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
   if (!clearOfTerrain(pair)) btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
+// Whether a ray query with these filters looks into the object: a collider the mask takes (not a
+// trigger unless triggers count, not a terrain that is read apart, not a part of the excluded
+// body), or a body some part of which the mask takes (else it is not walked shape by shape).
+bool looksInto(const btCollisionObject* o, unsigned mask, bool triggers, bool skipTerrains, const BodyState* exclude) {
+  if (o->getUserIndex() == detail::kColliderObject) {
+    auto* cs = static_cast<const ColliderState*>(o->getUserPointer());
+    if (cs->isTrigger() && !triggers) return false;
+    if (skipTerrains && cs->isTerrain && !cs->owner) return false;
+    if (exclude && cs->owner == exclude) return false;
+    return layerMeets(mask, *cs);
+  }
+  auto* body = static_cast<const BodyState*>(o->getUserPointer());
+  if (body == exclude) return false;
+  return std::any_of(body->shapes.begin(), body->shapes.end(), [&](const ColliderState* cs) { return layerMeets(mask, *cs); });
+}
+
+// What a ray query reports of its hit.
+void fillHit(RaycastHit& hit, Vector3 origin, Vector3 dir, float distance, Vector3 normal, Collider* c) {
+  hit.distance = distance;
+  hit.point = origin + dir * distance;
+  hit.normal = normal.normalized();
+  hit.collider = c;
+  hit.rigidbody = c->attachedRigidbody();
+  hit.transform = hit.rigidbody ? hit.rigidbody->transform() : c->transform();
+}
+
 // Ray query over the world with the engine's filters: layers, triggers, an excluded body.
 struct QueryRay final : btCollisionWorld::RayResultCallback {
   QueryRay(const PhysicsWorld::Impl& w, btVector3 from, btVector3 to, unsigned mask, bool triggers, bool all)
@@ -118,26 +150,13 @@ struct QueryRay final : btCollisionWorld::RayResultCallback {
   };
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o->getUserIndex() == detail::kColliderObject) {
-      auto* cs = static_cast<const ColliderState*>(o->getUserPointer());
-      if (cs->isTrigger() && !hitTriggers) return false;
-      if (skipTerrains && cs->isTerrain) return false;
-      if (exclude && cs->owner == exclude) return false;
-      return (mask >> (cs->collider->gameObject()->layer() & 31)) & 1u;
-    }
-    auto* body = static_cast<const BodyState*>(o->getUserPointer());
-    if (body == exclude) return false;
-    // A body none of whose colliders the mask takes is not walked shape by shape.
-    for (const ColliderState* cs : body->shapes)
-      if ((mask >> (cs->collider->gameObject()->layer() & 31)) & 1u) return true;
-    return false;
+    return looksInto(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, hitTriggers, skipTerrains, exclude);
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
     ColliderState* cs = world.colliderOf(r.m_collisionObject, child);
-    if (!cs || !((mask >> (cs->collider->gameObject()->layer() & 31)) & 1u)) return m_closestHitFraction;
+    if (!cs || !layerMeets(mask, *cs)) return m_closestHitFraction;
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     if (collectAll) {
@@ -297,6 +316,7 @@ BodyState* PhysicsWorld::Impl::findOwner(const Collider& c) const {
 }
 
 void PhysicsWorld::Impl::attachCollider(ColliderState& cs) {
+  ++broadphaseVersion;
   Collider& c = *cs.collider;
   cs.seenVersion = c.transform()->version();
   if (!cs.shape) return;
@@ -346,6 +366,7 @@ void PhysicsWorld::Impl::attachCollider(ColliderState& cs) {
 }
 
 void PhysicsWorld::Impl::detachCollider(ColliderState& cs) {
+  ++broadphaseVersion;
   if (cs.object) {
     world->removeCollisionObject(cs.object.get());
     cs.object.reset();
@@ -493,7 +514,9 @@ void PhysicsWorld::Impl::syncOutbound() {
     limitSpin(b);
     const btTransform frame = b.objectFrame();
     Transform& t = *b.rb->transform();
-    t.setPositionAndRotation(fromBt(frame.getOrigin()), fromBt(frame.getRotation()));
+    // A root's local pose is its world pose: set as one change, not a position and then a rotation.
+    if (t.parent()) t.setPositionAndRotation(fromBt(frame.getOrigin()), fromBt(frame.getRotation()));
+    else t.setLocalPositionAndRotation(fromBt(frame.getOrigin()), fromBt(frame.getRotation()));
     b.seenVersion = t.version();
     for (ColliderState* cs : b.shapes) cs->seenVersion = cs->collider->transform()->version();
     for (ColliderState* cs : b.triggers) {
@@ -596,37 +619,32 @@ void PhysicsWorld::Impl::gatherAndDispatch() {
   for (const Event& e : events) deliverPair(e.previous ? previous[e.index] : merged[e.index], e.phase);
 }
 
-namespace {
-
-// A wheel's ray reads terrains directly while it points this far down; else the ray query finds them.
-constexpr float kTerrainReadSlope = -0.3f;
-
-bool layerMeets(unsigned mask, const ColliderState& cs) { return (mask >> (cs.collider->gameObject()->layer() & 31)) & 1u; }
-
-}  // namespace
-
 bool PhysicsWorld::Impl::othersWithin(const BodyState& b, Vector3 lo, Vector3 hi) {
-  struct Finder final : btBroadphaseAabbCallback {
-    const BodyState* self;
-    unsigned mask;
-    bool found = false;
-    bool process(const btBroadphaseProxy* proxy) override {
-      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      if (o->getUserIndex() == detail::kColliderObject) {
-        auto* cs = static_cast<const ColliderState*>(o->getUserPointer());
-        if (cs->isTrigger() || cs->isTerrain || cs->owner == self || !layerMeets(mask, *cs)) return true;
-      } else if (o->getUserPointer() == self) {
-        return true;
-      }
-      found = true;
+  return anyProxyWithin(lo, hi, [&b](const btBroadphaseProxy& proxy) {
+    return looksInto(static_cast<const btCollisionObject*>(proxy.m_clientObject), b.stepMask, false, true, &b);
+  });
+}
+
+bool PhysicsWorld::Impl::othersOnGroundRay(Vector3 lo, Vector3 hi, unsigned mask, bool triggers) {
+  const btVector3 slack(0.01f, 0.01f, 0.01f), around(3.5f, 1, 3.5f);  // m: a car's wheels from any one of them
+  const btVector3 l = toBt(lo) - slack, h = toBt(hi) + slack;
+  GroundRayLeaves& near = groundRayLeaves;
+  if (near.broadphaseVersion != broadphaseVersion || !(near.lo.x() <= l.x() && near.lo.y() <= l.y() && near.lo.z() <= l.z() &&
+                                                       h.x() <= near.hi.x() && h.y() <= near.hi.y() && h.z() <= near.hi.z())) {
+    near.lo = l - around, near.hi = h + around;
+    near.broadphaseVersion = broadphaseVersion;
+    near.met.clear();
+    walkLeaves(detail::BoxTest(near.lo, near.hi), [&](const btDbvtNode* leaf) {
+      near.met.push_back(leaf);
       return false;
-    }
-  } finder;
-  finder.self = &b;
-  finder.mask = b.stepMask;
-  const btVector3 slack(0.01f, 0.01f, 0.01f);
-  broadphase.aabbTest(toBt(lo) - slack, toBt(hi) + slack, finder);
-  return finder.found;
+    });
+  }
+  const detail::BoxTest box(l, h);
+  return std::any_of(near.met.begin(), near.met.end(), [&](const btDbvtNode* leaf) {
+    return box.meets(leaf->volume) &&
+           looksInto(static_cast<const btCollisionObject*>(static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject),
+                     mask, triggers, true, nullptr);
+  });
 }
 
 void PhysicsWorld::Impl::probe(const BodyState& self, const ProbeRay* rays, ProbeHit* hits, bool* found,
@@ -641,21 +659,32 @@ void PhysicsWorld::Impl::probe(const BodyState& self, const ProbeRay* rays, Prob
     if (t->isTrigger() || !layerMeets(mask, *t)) continue;
     for (std::size_t first = 0; first < count; first += kMost) {
       const std::size_t end = std::min(count, first + kMost);
-      float s[kMost], h[kMost];
+      float s[kMost], along[kMost];  // along: dir . n
       Vector3 n[kMost];
+      int triangle[kMost];  // whose normal n is: the next sample in the same triangle keeps it
       bool sampled[kMost], going[kMost];
-      for (std::size_t k = first; k < end; ++k) s[k - first] = 0, sampled[k - first] = false, going[k - first] = rays[k].dir.y < kTerrainReadSlope;
+      for (std::size_t k = first; k < end; ++k) {
+        const std::size_t i = k - first;
+        s[i] = 0, triangle[i] = -1, sampled[i] = false, going[i] = rays[k].dir.y < kTerrainReadSlope;
+      }
       for (int iteration = 0; iteration < 3; ++iteration)
         for (std::size_t k = first; k < end; ++k) {
           const std::size_t i = k - first;
           if (!going[i]) continue;
           const Vector3 from = rays[k].from, dir = rays[k].dir;
           const Vector3 p = from + dir * s[i];
-          if (!t->terrainSample(p.x, p.z, h[i], n[i])) {
+          detail::HeightfieldPoint at;
+          if (!detail::locateHeightfield(t->heights.data(), 1.0f, t->resolution, t->terrainOrigin, t->cellX, t->cellZ, p.x,
+                                         p.z, at)) {
             going[i] = false;
             continue;
           }
-          const float next = Vector3::dot(Vector3(p.x, h[i], p.z) - from, n[i]) / Vector3::dot(dir, n[i]);
+          if (at.triangle != triangle[i]) {
+            n[i] = detail::heightfieldNormal(at, t->cellX, t->cellZ);
+            along[i] = Vector3::dot(dir, n[i]);
+            triangle[i] = at.triangle;
+          }
+          const float next = Vector3::dot(Vector3(p.x, at.height, p.z) - from, n[i]) / along[i];
           sampled[i] = true;
           const bool settled = std::fabs(next - s[i]) < 1e-4f;
           s[i] = next;
@@ -735,6 +764,7 @@ bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const { return !((layer
 void PhysicsWorld::physicsStep(float dt) {
   if (dt <= 0) return;
   Impl& w = *impl_;
+  ++w.broadphaseVersion;
   w.syncInbound();
   for (auto& b : w.bodies) {
     if (b->wheels.empty() || b->kinematic() || !b->body->isActive()) continue;
@@ -751,6 +781,7 @@ void PhysicsWorld::physicsStep(float dt) {
     b->stepVelocity = fromBt(b->body->getLinearVelocity());  // contacts report what the bodies met with
   }
   w.world->stepSimulation(dt, 0);
+  ++w.broadphaseVersion;
   w.syncOutbound();
   w.gatherAndDispatch();
 }
@@ -827,6 +858,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
   rb.p_.velocity = fromBt(b->body->getLinearVelocity());
   rb.p_.angularVelocity = fromBt(b->body->getAngularVelocity());
   w.world->removeRigidBody(b->body.get());
+  ++w.broadphaseVersion;
   rb.state_ = nullptr;
   for (auto& cs : w.colliders)
     if (cs->owner == b) {
@@ -847,6 +879,7 @@ void PhysicsWorld::bodyChanged(Rigidbody& rb) {
   BodyState* b = rb.state_;
   if (!b) return;
   Impl& w = *impl_;
+  ++w.broadphaseVersion;
   const Rigidbody::Params& p = rb.p_;
   btRigidBody& body = *b->body;
   if (body.isInWorld()) w.world->removeRigidBody(&body);
@@ -907,13 +940,36 @@ bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
   QueryRay ray(*impl_, a, b, unsigned(layerMask), seeTriggers, false);
   impl_->world->rayTest(a, b, ray);
   if (!ray.closest.collider) return false;
-  Collider* c = ray.closest.collider->collider;
-  hit.distance = ray.closest.fraction * length;
-  hit.point = origin + dir * hit.distance;
-  hit.normal = ray.closest.normal.normalized();
-  hit.collider = c;
-  hit.rigidbody = c->attachedRigidbody();
-  hit.transform = hit.rigidbody ? hit.rigidbody->transform() : c->transform();
+  fillHit(hit, origin, dir, ray.closest.fraction * length, ray.closest.normal, ray.closest.collider->collider);
+  return true;
+}
+
+bool PhysicsWorld::raycastGround(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+                                 QueryTriggers triggers) {
+  const Vector3 dir = direction.normalized();
+  const float length = std::min(maxDistance, kLongestRay);
+  const Vector3 end = origin + dir * length;
+  const bool seeTriggers = triggers == QueryTriggers::UseGlobal ? queriesHitTriggers_ : triggers == QueryTriggers::Collide;
+  const unsigned mask = unsigned(layerMask);
+  Impl& w = *impl_;
+  if (!(dir.y < kTerrainReadSlope && length > 0 && length <= kLongestGroundRay && std::isfinite(end.x) &&
+        std::isfinite(end.y) && std::isfinite(end.z)) ||
+      w.othersOnGroundRay(Vector3::min(origin, end), Vector3::max(origin, end), mask, seeTriggers))
+    return raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+  float fraction = 1;
+  Vector3 normal;
+  ColliderState* ground = nullptr;
+  for (ColliderState* t : w.terrains) {
+    if ((t->isTrigger() && !seeTriggers) || !layerMeets(mask, *t)) continue;
+    const ColliderState::RayRead read = t->terrainRay(origin, end, fraction, normal);
+    if (read == ColliderState::RayRead::TooLong) return raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+    if (read == ColliderState::RayRead::Hit) ground = t;
+  }
+  if (!ground) {
+    hit = {};
+    return false;
+  }
+  fillHit(hit, origin, dir, fraction * length, normal, ground->collider);
   return true;
 }
 
@@ -935,12 +991,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vector3 origin, Vector3 directi
     // One hit per collider (a mesh can be crossed several times): the nearest.
     if (std::any_of(out.begin(), out.end(), [&](const RaycastHit& r) { return r.collider == c; })) continue;
     RaycastHit hit;
-    hit.distance = h.fraction * length;
-    hit.point = origin + dir * hit.distance;
-    hit.normal = h.normal.normalized();
-    hit.collider = c;
-    hit.rigidbody = c->attachedRigidbody();
-    hit.transform = hit.rigidbody ? hit.rigidbody->transform() : c->transform();
+    fillHit(hit, origin, dir, h.fraction * length, h.normal, c);
     out.push_back(hit);
   }
   return out;

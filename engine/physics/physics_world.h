@@ -43,6 +43,8 @@ public:
 
   bool raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
                QueryTriggers triggers);
+  bool raycastGround(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+                     QueryTriggers triggers);
   std::vector<RaycastHit> raycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                                      QueryTriggers triggers);
 

@@ -104,37 +104,57 @@ constexpr std::size_t kMaxTyreQueries = 2 * kWheelBatch;
 // The tyre forces of a body's wheels (magnitudes), found side by side: independent bisections in
 // one loop overlap on the processor, each of them the same steps as when found one by one.
 #if defined(__SSE2__)
-// Four bisections at once, lane by lane the same operations in the same order as TyreSearch::limit
-// and the scalar loop below, so each lane's result is the scalar result to the bit.
-void bisectFour(const TyreSearch* const* q, float* lo, float* hi) {
-  auto lanes = [&](float TyreSearch::*field) {
-    return _mm_setr_ps(q[0]->*field, q[1]->*field, q[2]->*field, q[3]->*field);
-  };
+// Bisections four at a time, the groups of four (G of them) in one loop, so that their chains of
+// divisions overlap. Lane by lane the same operations in the same order as TyreSearch::limit and
+// the scalar loop below, so each lane's result is the scalar result to the bit.
+template <std::size_t G>
+void bisectLanes(const TyreSearch* const* q, float* lo, float* hi) {
   auto select = [](__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); };
-  const __m128 spn = lanes(&TyreSearch::slipPerNewton), demand = lanes(&TyreSearch::demand);
-  const __m128 e = lanes(&TyreSearch::extremumSlip), a = lanes(&TyreSearch::asymptoteSlip), span = lanes(&TyreSearch::span);
-  const __m128 ev = lanes(&TyreSearch::extremumValue), av = lanes(&TyreSearch::asymptoteValue), fall = lanes(&TyreSearch::fall);
-  const __m128 scale = lanes(&TyreSearch::scale), floorValue = lanes(&TyreSearch::floorValue);
-  const __m128 flat = _mm_castsi128_ps(_mm_setr_epi32(-int(q[0]->flat), -int(q[1]->flat), -int(q[2]->flat), -int(q[3]->flat)));
+  struct Group {
+    __m128 spn, demand, e, a, span, ev, av, fall, scale, floorValue, flat, l, h;
+  };
+  std::array<Group, G> g;
+  for (std::size_t i = 0; i < G; ++i) {
+    const TyreSearch* const* p = q + 4 * i;
+    auto lanes = [&](float TyreSearch::*field) { return _mm_setr_ps(p[0]->*field, p[1]->*field, p[2]->*field, p[3]->*field); };
+    g[i] = {lanes(&TyreSearch::slipPerNewton), lanes(&TyreSearch::demand), lanes(&TyreSearch::extremumSlip),
+            lanes(&TyreSearch::asymptoteSlip), lanes(&TyreSearch::span), lanes(&TyreSearch::extremumValue),
+            lanes(&TyreSearch::asymptoteValue), lanes(&TyreSearch::fall), lanes(&TyreSearch::scale),
+            lanes(&TyreSearch::floorValue),
+            _mm_castsi128_ps(_mm_setr_epi32(-int(p[0]->flat), -int(p[1]->flat), -int(p[2]->flat), -int(p[3]->flat))),
+            _mm_loadu_ps(lo + 4 * i), _mm_loadu_ps(hi + 4 * i)};
+  }
   const __m128 signBit = _mm_set1_ps(-0.0f), half = _mm_set1_ps(0.5f), oneAndHalf = _mm_set1_ps(1.5f);
   const __m128 two = _mm_set1_ps(2.0f), three = _mm_set1_ps(3.0f);
-  __m128 l = _mm_loadu_ps(lo), h = _mm_loadu_ps(hi);
-  for (int iteration = 0; iteration < kTyreIterations; ++iteration) {
-    const __m128 mid = _mm_mul_ps(half, _mm_add_ps(l, h));
-    const __m128 s = _mm_andnot_ps(signBit, _mm_mul_ps(spn, _mm_sub_ps(demand, mid)));
-    const __m128 rising = _mm_cmple_ps(s, e), beyond = _mm_cmple_ps(a, s);
-    const __m128 t = _mm_div_ps(_mm_sub_ps(s, _mm_andnot_ps(rising, e)), select(rising, e, span));
-    const __m128 up = _mm_mul_ps(_mm_mul_ps(ev, t), _mm_sub_ps(oneAndHalf, _mm_mul_ps(_mm_mul_ps(half, t), t)));
+  // TyreSearch::limit, four lanes at once.
+  auto limit = [&](const Group& x, __m128 force) {
+    const __m128 s = _mm_andnot_ps(signBit, _mm_mul_ps(x.spn, _mm_sub_ps(x.demand, force)));
+    const __m128 rising = _mm_cmple_ps(s, x.e), beyond = _mm_cmple_ps(x.a, s);
+    const __m128 t = _mm_div_ps(_mm_sub_ps(s, _mm_andnot_ps(rising, x.e)), select(rising, x.e, x.span));
+    const __m128 up = _mm_mul_ps(_mm_mul_ps(x.ev, t), _mm_sub_ps(oneAndHalf, _mm_mul_ps(_mm_mul_ps(half, t), t)));
     const __m128 smoothed = _mm_mul_ps(_mm_mul_ps(t, t), _mm_sub_ps(three, _mm_mul_ps(two, t)));
-    const __m128 falling = select(beyond, av, _mm_add_ps(ev, _mm_mul_ps(fall, smoothed)));
-    const __m128 at = select(flat, av, select(rising, up, falling));
-    const __m128 limit = _mm_mul_ps(scale, _mm_max_ps(floorValue, at));  // std::max(at, floor), NaN and all
-    const __m128 holds = _mm_cmple_ps(mid, limit);
-    l = select(holds, mid, l);
-    h = select(holds, h, mid);
+    const __m128 falling = select(beyond, x.av, _mm_add_ps(x.ev, _mm_mul_ps(x.fall, smoothed)));
+    const __m128 at = select(x.flat, x.av, select(rising, up, falling));
+    return _mm_mul_ps(x.scale, _mm_max_ps(x.floorValue, at));  // std::max(at, floor), NaN and all
+  };
+  // Two halvings a round: the second one's midpoints for either outcome of the first are tried
+  // alongside it, so the rounds' chains are half as many.
+  static_assert(kTyreIterations % 2 == 0);
+  for (int round = 0; round < kTyreIterations / 2; ++round)
+    for (Group& x : g) {
+      const __m128 mid = _mm_mul_ps(half, _mm_add_ps(x.l, x.h));
+      const __m128 midAbove = _mm_mul_ps(half, _mm_add_ps(mid, x.h)), midBelow = _mm_mul_ps(half, _mm_add_ps(x.l, mid));
+      const __m128 holds = _mm_cmple_ps(mid, limit(x, mid));
+      const __m128 l = select(holds, mid, x.l), h = select(holds, x.h, mid);
+      const __m128 next = select(holds, midAbove, midBelow);
+      const __m128 nextHolds = _mm_cmple_ps(next, select(holds, limit(x, midAbove), limit(x, midBelow)));
+      x.l = select(nextHolds, next, l);
+      x.h = select(nextHolds, h, next);
+    }
+  for (std::size_t i = 0; i < G; ++i) {
+    _mm_storeu_ps(lo + 4 * i, g[i].l);
+    _mm_storeu_ps(hi + 4 * i, g[i].h);
   }
-  _mm_storeu_ps(lo, l);
-  _mm_storeu_ps(hi, h);
 }
 #endif
 
@@ -155,7 +175,10 @@ void tyreForces(const detail::TyreQuery* queries, float* forces, std::size_t cou
 #if defined(__SSE2__)
   if (opened > 0)
     for (std::size_t pad = opened; pad % 4 != 0; ++pad) open[pad] = open[0], lo[pad] = lo[0], hi[pad] = hi[0];
-  for (; k < opened; k += 4) bisectFour(&open[k], &lo[k], &hi[k]);
+  static_assert(kMaxTyreQueries <= 8);
+  if (opened > 4) bisectLanes<2>(open.data(), lo, hi);
+  else if (opened > 0) bisectLanes<1>(open.data(), lo, hi);
+  k = opened;
 #endif
   for (int iteration = 0; iteration < kTyreIterations && k < opened; ++iteration)
     for (std::size_t j = k; j < opened; ++j) {

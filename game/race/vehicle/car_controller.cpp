@@ -32,7 +32,13 @@ float finiteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 // Set-up ------------------------------------------------------------------------------------
 
-engine::Rigidbody* CarController::rigid() const { return getComponent<engine::Rigidbody>(); }
+// Kept while it is still this object's live body: the lookup walks the components with a cast each,
+// and the steps ask for the body a dozen times a step.
+engine::Rigidbody* CarController::rigid() const {
+  engine::Rigidbody* rb = rigid_.get();
+  if (!rb || rb->destroyPending() || rb->gameObject() != gameObject()) rigid_ = rb = getComponent<engine::Rigidbody>();
+  return rb;
+}
 engine::Transform* CarController::audioSourcesRoot() const { return sounds_.holder(); }
 engine::Transform* CarController::contactParticlesRoot() const { return damage_.holder(); }
 

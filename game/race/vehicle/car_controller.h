@@ -205,6 +205,7 @@ private:
   CarDamage damage_;
   CarSounds sounds_;
   mutable std::vector<CarWheel*> wheels_;  // this step's live wheels, reused
+  mutable engine::Ref<engine::Rigidbody> rigid_;  // rigid()'s last answer
 };
 
 }  // namespace game

@@ -316,11 +316,24 @@ void CarWheel::placeModel(float dt) {
   const int notCars = ~VehicleSettings::instance().vehicleLayer;
   engine::RaycastHit hit;
   const bool onGround =
-      engine::Physics::raycast(centre, -up, hit, (travel + radius) * scale, notCars, engine::QueryTriggers::Ignore);
-  const Vector3 at = onGround ? hit.point + up * (radius * scale) : centre - up * (travel * scale);
-  wheelRotation = std::fmod(wheelRotation + rpm * 6 * dt, 360.0f);
-  wheelModel->setPositionAndRotation(
-      at, t->rotation() * engine::Quaternion::euler(wheelRotation, wheelCollider->steerAngle(), 0));
+      engine::Physics::raycastGround(centre, -up, hit, (travel + radius) * scale, notCars, engine::QueryTriggers::Ignore);
+  const float drop = onGround ? hit.distance - radius * scale : travel * scale;  // the model's centre below ours
+  wheelRotation += rpm * 6 * dt;
+  if (!(std::fabs(wheelRotation) < 360)) wheelRotation = std::fmod(wheelRotation, 360.0f);  // as fmod has it within a turn
+  const engine::Quaternion roll = engine::Quaternion::euler(wheelRotation, wc->steerAngle(), 0);
+  engine::Transform* model = wheelModel.get();
+  engine::Transform* parent = t->parent();
+  const Vector3 parentScale = parent ? parent->lossyScale() : Vector3{};
+  if (parent && model->parent() == parent && parentScale.x == parentScale.y && parentScale.y == parentScale.z &&
+      parentScale.x != 0) {
+    // Beside the wheel under one parent (as on every car): placed in the parent's frame, one update
+    // of the model's subtree instead of a world-to-local conversion and two.
+    const engine::Quaternion local = t->localRotation();
+    const Vector3 below = Vector3::scale(t->localScale(), wc->center()) - Vector3::up() * (drop / parentScale.x);
+    model->setLocalPositionAndRotation(t->localPosition() + local * below, local * roll);
+  } else {
+    model->setPositionAndRotation(centre - up * drop, t->rotation() * roll);
+  }
 }
 
 void CarWheel::WheelCamber() {

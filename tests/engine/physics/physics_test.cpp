@@ -10,6 +10,7 @@
 #include "engine/physics/collision.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
+#include "tests/engine/math/math_test_support.h"
 #include "tests/engine/physics/physics_test_support.h"
 
 namespace engine {
@@ -319,6 +320,95 @@ TEST_F(PhysicsScene, RaycastsHonourLayerMasksAndTheTriggerChoice) {
   EXPECT_EQ(names, (std::vector<std::string>{"Zone", "Near", "Far"}));
   Physics::setQueriesHitTriggers(false);
   EXPECT_EQ(Physics::raycastAll({0, 0, 0}, {0, 0, 1}).size(), 2u);
+}
+
+// The ground ray against the world's ray over each kind of ground: the same hit or miss, on the
+// same collider, at the same point.
+TEST_F(PhysicsScene, AGroundRayFindsWhatTheWorldsRayFinds) {
+  GameObject* ground = GameObject::create("Terrain");
+  ground->transform()->setPosition({-32, -5, -32});
+  auto* terrain = ground->addComponent<TerrainCollider>(testing::makeHills(65, {64, 10, 64}, 0.8f));
+  auto groundAt = [&](float x, float z) {
+    float h = 0;  // 0 off the terrain
+    terrain->sampleHeight({x, 0, z}, h);
+    return h;
+  };
+  box("Crate", {10, groundAt(10, 10) + 0.25f, 10}, {1, 0.5f, 1});
+  testing::makeFloor({-10, groundAt(-10, 10) + 0.2f, 10}, 1);
+  GameObject* car = box("Car", {10, groundAt(10, -10) + 0.5f, -10}, {2, 0.6f, 4});
+  car->setLayer(8);
+  car->addComponent<Rigidbody>()->setUseGravity(false);
+  trigger("Zone", {-10, groundAt(-10, -10) + 0.5f, -10}, {2, 1, 2});
+  engine.frame(0.02);  // the car's body takes its place
+  const int notCars = ~(1 << 8);
+
+  struct Case {
+    const char* name;
+    Vector3 over;  // x and z of the ray; y: its start above the terrain
+    Vector3 direction;
+    float length;
+    int mask;
+    QueryTriggers triggers;
+    const char* expected;  // the object hit, null for none
+  };
+  const Case cases[] = {
+      {"terrain, over a vertex (six triangles meet)", {3, 0.4f, 4}, {0, -1, 0}, 1, kDefaultRaycastLayers, QueryTriggers::UseGlobal, "Terrain"},
+      {"terrain, over a diagonal", {3.5f, 0.4f, 4.5f}, {0, -1, 0}, 1, kDefaultRaycastLayers, QueryTriggers::UseGlobal, "Terrain"},
+      {"terrain, a tilted ray", {-20, 0.4f, 17}, {0.3f, -1, -0.2f}, 1, kDefaultRaycastLayers, QueryTriggers::Ignore, "Terrain"},
+      {"terrain, short of it", {3, 0.4f, 4}, {0, -1, 0}, 0.3f, kDefaultRaycastLayers, QueryTriggers::Ignore, nullptr},
+      {"terrain, from under it", {3, -0.1f, 4}, {0, -1, 0}, 1, kDefaultRaycastLayers, QueryTriggers::Ignore, nullptr},
+      {"off the terrain", {40, 0.4f, 0}, {0, -1, 0}, 1, kDefaultRaycastLayers, QueryTriggers::Ignore, nullptr},
+      {"box", {10.2f, 1, 9.9f}, {0, -1, 0}, 2, kDefaultRaycastLayers, QueryTriggers::Ignore, "Crate"},
+      {"mesh", {-10.3f, 1, 10.4f}, {0.1f, -1, 0}, 2, kDefaultRaycastLayers, QueryTriggers::Ignore, "Floor"},
+      {"a car's layer, left out", {10.5f, 1.5f, -9}, {0, -1, 0}, 2, notCars, QueryTriggers::Ignore, "Terrain"},
+      {"a car's layer, taken", {10.5f, 1.5f, -9}, {0, -1, 0}, 2, kDefaultRaycastLayers, QueryTriggers::Ignore, "Car"},
+      {"a trigger, ignored", {-10, 1.5f, -10}, {0, -1, 0}, 2, kDefaultRaycastLayers, QueryTriggers::Ignore, "Terrain"},
+      {"a trigger, seen", {-10, 1.5f, -10}, {0, -1, 0}, 2, kDefaultRaycastLayers, QueryTriggers::Collide, "Zone"},
+      {"terrain on a layer left out", {3, 0.4f, 4}, {0, -1, 0}, 1, 1 << 8, QueryTriggers::Ignore, nullptr},
+      {"sideways, as the world's ray", {3, 0.1f, 4}, {1, -0.1f, 0}, 30, kDefaultRaycastLayers, QueryTriggers::Ignore, "Terrain"},
+      {"straight down from the sky", {3, 200, 4}, {0, -1, 0}, Physics::kInfinity, kDefaultRaycastLayers, QueryTriggers::Ignore, "Terrain"},
+      {"no direction", {3, 0.4f, 4}, {0, 0, 0}, 1, kDefaultRaycastLayers, QueryTriggers::Ignore, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Vector3 from{c.over.x, groundAt(c.over.x, c.over.z) + c.over.y, c.over.z};
+    RaycastHit world, ground;
+    ground.distance = -1;  // a miss clears the hit
+    const bool found = Physics::raycast(from, c.direction, world, c.length, c.mask, c.triggers);
+    ASSERT_EQ(Physics::raycastGround(from, c.direction, ground, c.length, c.mask, c.triggers), found);
+    ASSERT_EQ(found, c.expected != nullptr);
+    if (!found) {
+      EXPECT_EQ(ground.distance, 0);
+      continue;
+    }
+    EXPECT_EQ(ground.collider->gameObject()->name(), c.expected);
+    EXPECT_EQ(ground.collider, world.collider);
+    EXPECT_EQ(ground.rigidbody, world.rigidbody);
+    EXPECT_EQ(ground.transform, world.transform);
+    EXPECT_NEAR(ground.distance, world.distance, 1e-4f);
+    EXPECT_TRUE(approxEqual(ground.point, world.point, 1e-4f)) << ::testing::PrintToString(ground.point) << " " << ::testing::PrintToString(world.point);
+    EXPECT_TRUE(approxEqual(ground.normal, world.normal, 1e-4f)) << ::testing::PrintToString(ground.normal) << " " << ::testing::PrintToString(world.normal);
+  }
+
+  // Rays all over the bumpy terrain, tilted every way and ending above or below it: the same
+  // triangles as the collision shape, its edges and its diagonals included.
+  int hits = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const float x = -31.9f + 63.8f * Mathf::repeat(float(i) * 0.6180339f, 1);
+    const float z = -31.9f + 63.8f * Mathf::repeat(float(i) * 0.7548776f, 1);
+    const Vector3 from{x, groundAt(x, z) + 0.5f, z};
+    const Vector3 dir{0.4f * std::sin(float(i)), -1, 0.4f * std::cos(float(i) * 1.3f)};
+    const float length = i % 3 == 0 ? 0.3f : 1.5f;
+    const std::string ray = ::testing::PrintToString(from) + " along " + ::testing::PrintToString(dir);
+    RaycastHit world, ground;
+    const bool found = Physics::raycast(from, dir, world, length);
+    ASSERT_EQ(Physics::raycastGround(from, dir, ground, length), found) << ray;
+    if (!found) continue;
+    ++hits;
+    ASSERT_TRUE(approxEqual(ground.point, world.point, 1e-4f)) << ray;
+    ASSERT_TRUE(approxEqual(ground.normal, world.normal, 1e-4f)) << ray;
+  }
+  EXPECT_GT(hits, 2000);
 }
 
 TEST_F(PhysicsScene, FrozenPositionStillTurns) {

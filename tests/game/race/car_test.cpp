@@ -9,6 +9,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/platform/log.h"
 #include "engine/render/drawable.h"
@@ -465,6 +466,34 @@ TEST_F(CarTest, EachWheelModelSitsWhereItsOwnRayMeetsGroundThroughTriggersAndCar
     const Vector3 centre = car.transform()->inverseTransformPoint(r.wheel->transform()->transformPoint(wc.center()));
     const Vector3 model = car.transform()->inverseTransformPoint(r.model->position());
     EXPECT_NEAR(model.z, centre.z, 0.02f) << r.wheel->gameObject()->name();
+  }
+}
+
+// The model's pose is worked out in the car's frame when it hangs beside its wheel, in the world
+// otherwise: either way where the world's own ray down from the wheel's centre puts it.
+TEST_F(CarTest, AWheelModelTakesThePoseItsRayGivesWhereverItHangs) {
+  Yard yard;
+  CarController& car = *yard.car;
+  yard.release();
+  car.gasInput = 1;
+  car.steerInput = 0.4f;
+  yard.step(1);
+  car.FrontLeftWheelCollider->camber = 4;              // a wheel turned in its car's frame
+  car.RearLeftWheelTransform->setParent(nullptr);  // in the world: placed there
+  yard.step(0.1f);
+  const std::pair<CarWheel*, engine::Transform*> wheels[] = {{car.FrontLeftWheelCollider.get(), car.FrontLeftWheelTransform.get()},
+                                                             {car.RearLeftWheelCollider.get(), car.RearLeftWheelTransform.get()}};
+  for (const auto& [wheel, model] : wheels) {
+    const engine::WheelCollider& wc = *wheel->wheelCollider;
+    const engine::Transform& t = *wheel->transform();
+    const Vector3 centre = t.transformPoint(wc.center()), up = t.up();
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::raycast(centre, -up, hit, wc.suspensionDistance() + wc.radius(), ~VehicleSettings::instance().vehicleLayer,
+                                         engine::QueryTriggers::Ignore));
+    const engine::Quaternion rotation =
+        t.rotation() * engine::Quaternion::euler(wheel->wheelRotation, wc.steerAngle(), 0);
+    EXPECT_TRUE(engine::approxEqual(model->position(), hit.point + up * wc.radius(), 1e-4f)) << model->gameObject()->name();
+    EXPECT_LT(engine::Quaternion::angle(model->rotation(), rotation), 0.01f) << model->gameObject()->name();
   }
 }
 
