@@ -1,5 +1,6 @@
 #include "game/scenes/garage_scene.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/core/game_object.h"
@@ -16,6 +17,10 @@
 #include "game/garage/appearance.h"
 #include "game/garage/car_selection.h"
 #include "game/scenes/garage_panels.h"
+#include "game/state/saved_state.h"
+#include "game/world/car_catalogue.h"
+#include "game/world/car_kit.h"
+#include "game/world/car_models.h"
 
 namespace game {
 
@@ -81,48 +86,48 @@ car_selection::MaterialList* decalListOf(car_selection& c, std::string_view mode
   return nullptr;
 }
 
-// Until the car models land: entries with the garage structure and plain shapes.
-GarageEntry standInCar(int car, Transform* stand) {
-  static const char* models[] = {"car_06", "Car_12", "car_40", "car_18", "car_60",
-                                 "car_23", "car_49", "car_29", "car_54", "car_04"};
-  GarageEntry e;
-  e.model = models[car];
-  GameObject* root = GameObject::create("Car " + std::to_string(car), stand);
-  root->setTag("Player");
-  GameObject* wheels = GameObject::create("Wheels", root->transform());
-  const Vector3 corners[] = {{-0.85f, 0.34f, 1.3f}, {0.85f, 0.34f, 1.3f}, {-0.85f, 0.34f, -1.3f}, {0.85f, 0.34f, -1.3f}};
-  for (int w = 0; w < 4; ++w) {
-    GameObject* wheel = GameObject::create("Wheel " + std::to_string(w), wheels->transform());
-    wheel->transform()->setLocalPosition(corners[w]);
-    for (int s = 0; s < 10; ++s)
-      part("Style " + std::to_string(s), wheel, Primitives::cylinder(0.34f, 0.24f, 24),
-           Material::lit(Color::from255(40 + 20 * s, 40 + 10 * s, 40)), {}, {0, 0, 90});
+// Each car's name on its panel, in car-index order.
+constexpr const char* kCarNames[kCarCount] = {"City Hatch",   "Hot Hatch",    "Round Coupe",  "Rally Hatch", "Fastback",
+                                              "Rally Saloon", "Sport Pickup", "Long-Hood GT", "Wide Rally",  "Wedge"};
+
+const char* driveName(WheelType drive) {
+  switch (drive) {
+    case WheelType::FWD: return "FWD";
+    case WheelType::RWD: return "RWD";
+    default: return "AWD";
   }
-  GameObject* model = GameObject::create(e.model, root->transform());
-  part("Body", model, Primitives::cube({1.8f, 0.7f, 4.2f}), Material::paint(Color::from255(180, 180, 180)),
-       {0, 0.75f, 0});
-  const int decalChild = car == 0 || car == 1 || car == 2 ? 1 : 3;
-  GameObject* glass = nullptr;
-  for (int i = 1; i <= 3; ++i) {
-    if (i == decalChild)
-      part("Decal", model, Primitives::cube({1.82f, 0.2f, 3}), Material::lit(Color::white()), {0, 0.8f, 0});
-    else if (!glass)
-      glass = part("Glass", model, Primitives::cube({1.5f, 0.45f, 2}), Material::glass(), {0, 1.3f, -0.2f});
-    else
-      GameObject::create("Spoilers", model->transform());
+}
+
+// The panel's figures from each car's tuning: the top speed as set, the pull (torque per
+// kilogram) and the steering helper's strength, each placed in the ten cars' range.
+std::array<CarFigures, kCarCount> carFigures() {
+  auto pull = [](const CarTuning& t) { return t.engineTorque / t.mass; };
+  auto grip = [](const CarTuning& t) { return t.steerHelperStrength; };
+  auto placed = [](auto of, int car) {
+    float lo = of(carDesign(0).tuning), hi = lo;
+    for (int other = 1; other < kCarCount; ++other) {
+      lo = std::min(lo, of(carDesign(other).tuning));
+      hi = std::max(hi, of(carDesign(other).tuning));
+    }
+    return hi > lo ? (of(carDesign(car).tuning) - lo) / (hi - lo) : 1.0f;
+  };
+  std::array<CarFigures, kCarCount> figures;
+  for (int car = 0; car < kCarCount; ++car) {
+    const CarTuning& t = carDesign(car).tuning;
+    figures[std::size_t(car)] = {kCarNames[car], driveName(t.drive), t.maxspeed, placed(grip, car), placed(pull, car)};
   }
-  glass->setTag("glass");
-  GameObject* spoilers = model->transform()->find("Spoilers")->gameObject();
-  spoilers->setTag("spoiler");
-  for (int s = 0; s < 5; ++s)
-    part("Spoiler " + std::to_string(s), spoilers, Primitives::cube({1.6f, 0.08f, 0.3f + 0.1f * s}),
-         Material::lit(Color::from255(30, 30, 34)), {0, 1.2f + 0.1f * s, -2});
-  for (int k = 0; k < 5; ++k) e.decals.push_back(Material::lit(Color::from255(255, 255 - 40 * k, 255)));
-  e.decals.push_back(Material::glass({0, 0, 0, 0}));  // the plain body: nothing over the paint
-  e.entry = root;
-  e.figures = {"Car " + std::to_string(car + 1), car < 3 ? "FWD" : "AWD", 160 + 15.0f * float(car), float(car) / 9,
-               float(car) / 9};
-  return e;
+  return figures;
+}
+
+// The ten car models' garage entries, from one kit for the scene.
+GarageCarMaker carModels() {
+  auto kit = std::make_shared<CarKit>();
+  return [kit, figures = carFigures()](int car, Transform* stand) {
+    GarageCarOptions o;
+    o.parent = stand;
+    GarageCar built = buildGarageCar(*kit, car, o);
+    return GarageEntry{built.root, carDesign(car).model, std::move(built.decals), figures[std::size_t(car)]};
+  };
 }
 
 }  // namespace
@@ -135,7 +140,7 @@ Garage buildGarage(Transform* canvas, const GarageOptions& options) {
 
   auto* c = g.room->addComponent<car_selection>();
   g.controller = c;
-  const GarageCarMaker& make = options.cars ? options.cars : GarageCarMaker(standInCar);
+  const GarageCarMaker make = options.cars ? options.cars : carModels();
   std::array<CarFigures, 10> figures;
   for (int car = 0; car < 10; ++car) {
     GarageEntry e = make(car, stand);

@@ -59,7 +59,7 @@ struct Garage {
 
 struct GarageOptions {
   bool open = true;  // false: room and panels are built inactive
-  GarageCarMaker cars;  // unset: the game's ten car models
+  GarageCarMaker cars;  // unset: the game's ten car models (car_models.h)
 };
 
 // Builds into the scene being built; `canvas` is the scene's canvas.

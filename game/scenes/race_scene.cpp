@@ -23,6 +23,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
+#include "game/garage/car_selection.h"
 #include "game/menus/buttons_script.h"
 #include "game/menus/loadingamplayyyy.h"
 #include "game/race/chase_camera.h"
@@ -34,12 +35,15 @@
 #include "game/race/start_countdown.h"
 #include "game/race/track_triggers.h"
 #include "game/race/traffic.h"
+#include "game/race/wrong_path.h"
 #include "game/scenes/kept_maps.h"
 #include "game/scenes/race_hud.h"
 #include "game/scenes/race_scene_parts.h"
 #include "game/scenes/race_test_map.h"
 #include "game/scenes/scene_table.h"
-#include "game/world/car_model.h"
+#include "game/world/car_catalogue.h"
+#include "game/world/car_kit.h"
+#include "game/world/car_models.h"
 #include "game/world/duel_map.h"
 #include "game/world/map_objects.h"
 #include "game/world/rally_map.h"
@@ -50,10 +54,6 @@ namespace game {
 using namespace engine;
 
 namespace {
-
-// The ten models, index = car index.
-constexpr std::array<const char*, 10> kModelNames{"car_04", "car_06", "Car_12", "car_18", "car_40",
-                                                  "car_60", "car_23", "car_49", "car_29", "car_54"};
 
 // Sets a member of a component by name when its class registers it: the race's other classes
 // (the standings' widgets, the countdown's display) are wired through the names they carry.
@@ -73,16 +73,6 @@ void look(GameObject* go, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> 
   shape->transform()->setLocalPosition(at);
   shape->addComponent<MeshFilter>(std::move(mesh));
   shape->addComponent<MeshRenderer>(std::move(material));
-}
-
-// Opponents and traffic keep the body box as their one collider, and every collider's object is
-// tagged "Enemy", so an opponent entering the finish counts once and the near-miss zones see it.
-GameObject* rival(const std::string& name, Color paint) {
-  GameObject* car = buildCar({name, paint, false, {}, Quaternion::identity()});
-  auto boxes = car->getComponents<BoxCollider>();
-  for (std::size_t i = 1; i < boxes.size(); ++i) destroyImmediate(boxes[i]);
-  car->setTag("Enemy");
-  return car;
 }
 
 // The sun follows the sky the setup picks (its light and fog come along).
@@ -155,36 +145,38 @@ void trackRoots(GameControllerScript& race, const std::vector<TrackPlan>& tracks
   for (int k = 0; k < race.transform()->childCount(); ++k) race.transform()->getChild(k)->gameObject()->setActive(false);
 }
 
-// The ten car models of the player, each with its nitro flames, the standings (switched on by the
-// setup), and the places of the wrong-way check and the near-miss zones.
-void playerCars(GameControllerScript& race) {
-  auto flame = Material::unlit(Color::from255(255, 120, 30));
-  for (int i = 0; i < int(kModelNames.size()); ++i) {
-    GameObject* car = buildCar({kModelNames[std::size_t(i)], Color::from255(150, 20, 16), true, {}, Quaternion::identity()});
-    GameObject* flames = GameObject::create("Flames", car->transform());
-    look(flames, Primitives::cube({0.5f, 0.3f, 0.8f}), flame, {0, 0.45f, -2.5f});
-    flames->setActive(false);
-    auto* standings = car->addComponent<PlayerPostionScript>();
-    standings->setEnabled(false);
-    // The near-miss zones beside the car: close along its sides, and a wider one that only logs.
-    trigger("nearmiss", car->transform(), {7, 2, 6}, {0, 0.8f, 0})->addComponent<HitMiss>();
-    trigger("farmiss", car->transform(), {14, 2, 10}, {0, 0.8f, 0})->addComponent<HitMiss>();
-    car->setActive(false);
-    race.CARS.push_back(car);
-    race.flames.push_back(flames);
+// The ten car models of the player (car_models.h), each with the standings (switched on by the
+// setup), the wrong-way check and the near-miss zones; the setup activates the selected one.
+void playerCars(GameControllerScript& race, CarKit& kit, int passRadius) {
+  for (int i = 0; i < kCarCount; ++i) {
+    RaceCarOptions o;
+    o.active = false;
+    o.attachRaceParts = [passRadius](RaceCar& car) {
+      car.root->addComponent<PlayerPostionScript>()->setEnabled(false);
+      car.root->addComponent<wrongPath>()->nextWaypointPassRadius = passRadius;
+      // The near-miss zones beside the car: close along its sides, and a wider one that only logs.
+      trigger("nearmiss", car.root->transform(), {7, 2, 6}, {0, 0.8f, 0})->addComponent<HitMiss>();
+      trigger("farmiss", car.root->transform(), {14, 2, 10}, {0, 0.8f, 0})->addComponent<HitMiss>();
+    };
+    enterRace(race, i, buildRaceCar(kit, i, o));
   }
 }
 
-void opponents(GameControllerScript& race) {
+// Five opponents in the cars nearest the player's in price; each keeps its one collider, tagged
+// "Enemy", so an opponent entering the finish counts once and the near-miss zones see it.
+void opponents(GameControllerScript& race, CarKit& kit) {
   GameObject* group = GameObject::create("Enemy AI");
-  const Color paints[] = {Color::from255(30, 90, 200), Color::from255(240, 200, 30), Color::from255(30, 160, 80),
-                          Color::from255(230, 230, 235), Color::from255(120, 40, 160)};
+  const std::array<int, kRaceOpponents> models = opponentCars(car_selection::COUNT);
   // A grid ahead of the player along the track; the group faces back along it, hence the signs.
   const Vector3 grid[] = {{-3.5f, 0, 8}, {3.5f, 0, 8}, {-3.5f, 0, 16}, {3.5f, 0, 16}, {0, 0, 24}};
   for (int i = 0; i < kRaceOpponents; ++i) {
-    GameObject* car = rival("Opponent " + std::to_string(i + 1), paints[i]);
-    car->transform()->setParent(group->transform(), false);
-    car->transform()->setLocalPositionAndRotation({-grid[i].x, grid[i].y, -grid[i].z}, Quaternion::euler(0, 180, 0));
+    RaceCarOptions o;
+    o.player = false;
+    o.parent = group->transform();
+    o.position = {-grid[i].x, grid[i].y, -grid[i].z};
+    o.rotation = Quaternion::euler(0, 180, 0);
+    GameObject* car = buildRaceCar(kit, models[std::size_t(i)], o).root;
+    car->setName("Opponent " + std::to_string(i + 1));
     race.EnmeyCars.push_back(car);
   }
   race.enemy_AI = group;
@@ -193,13 +185,14 @@ void opponents(GameControllerScript& race) {
 // Eleven traffic cars on the highway, inactive until their wave, each driven along its lane and
 // bringing in its successor when it falls too far from the player. On the world's duel map they
 // start where its spawns say, on the lanes' loops; on the test map, on four straight lanes.
-std::vector<Ref<GameObject>> traffic(const TrackPlan& highway, const DuelMap* map) {
+std::vector<Ref<GameObject>> traffic(const TrackPlan& highway, const DuelMap* map, CarKit& kit) {
   GameObject* group = GameObject::create("Traffic");
   std::vector<Ref<GameObject>> cars;
   std::vector<trafficReset*> resets;
   const float lanes[] = {-7.5f, -2.5f, 2.5f, 7.5f};
   for (int i = 0; i < kTrafficCars; ++i) {
-    GameObject* car = rival("Traffic " + std::to_string(i), Color::from255(90 + 12 * i, 90, 110));
+    GameObject* car = buildTrafficCar(kit, i % kTrafficKinds, trafficPaint(i), {});
+    car->setName("Traffic " + std::to_string(i));
     car->transform()->setParent(group->transform(), false);
     auto* driver = car->addComponent<TrafficDriver>();
     if (map) {
@@ -301,6 +294,7 @@ void wireHud(GameControllerScript& race, LevelSuccessScript& outcome, const Race
     wire(s, "PlayerPostionScript.positionHead", h.positionHeading);
     wire(s, "PlayerPostionScript.playernameHead", h.nameHeading);
     wire(s, "PlayerPostionScript.rewardHead", h.standingsRewardHeading);
+    wire(car->getComponent<wrongPath>(), "wrongPath.wrongway", h.wrongWay->transform()->find("Text")->gameObject()->getComponent<Text>());
     for (std::size_t i = 0; i < 6; ++i) {
       const std::string n = std::to_string(i + 1);
       wire(s, "PlayerPostionScript.reward" + n, h.standingsColumn[i]);
@@ -341,10 +335,11 @@ void build(bool duel, RaceMap source) {
     buildTestMap(tracks, duel ? 1500 : 520);
   }
   trackRoots(*race, tracks, mode && mode->timeBonus);
-  playerCars(*race);
-  opponents(*race);
+  CarKit kit;
+  playerCars(*race, kit, duel ? kDuelWaypointPassRadius : kRaceWaypointPassRadius);
+  opponents(*race, kit);
   std::vector<Ref<GameObject>> trafficCars;
-  if (duel) trafficCars = traffic(tracks.front(), source == RaceMap::World ? &keptDuelMap() : nullptr);
+  if (duel) trafficCars = traffic(tracks.front(), source == RaceMap::World ? &keptDuelMap() : nullptr, kit);
   LevelSuccessScript* outcome = nullptr;
   markers(*race, outcome);
   camera();

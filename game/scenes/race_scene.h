@@ -9,8 +9,10 @@
 //   in the duel only, where a bonus is how the race is decided; in the classic race a bonus would
 //   end it 10 s later, in the checkpoint race it would stretch its clock;
 // - totalCheckPoints is 5 (four checkpoints, the result screen counts against 4);
-// - each opponent and traffic car keeps one collider (its body box), so that an opponent over the
-//   finish counts once; every collider's object is tagged "Enemy";
+// - the player's entry is the selected car's model; the opponents drive the five models nearest it
+//   in price; the traffic is the traffic set (car_models.h);
+// - each opponent and traffic car keeps one collider (its body's hull, a traffic car's box), so
+//   that an opponent over the finish counts once; every collider's object is tagged "Enemy";
 // - the traffic cars drive along their lane at a steady speed (TrafficDriver); each brings in the
 //   next car of the duel map's chain (trafficReset) when it falls too far from the player;
 // - on every track the wrong-way check passes a waypoint within 12 m (the route points stand 3.5 m

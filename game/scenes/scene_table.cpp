@@ -11,6 +11,7 @@
 #include "game/scenes/garage_scene.h"
 #include "game/scenes/race_scene.h"
 #include "game/scenes/showcase.h"
+#include "game/scenes/showroom.h"
 #include "game/scenes/testyard.h"
 #include "game/scenes/worldview.h"
 
@@ -52,6 +53,7 @@ void registerGameScenes(SceneManager& scenes) {
   registerRaceScenes(scenes);
   registerShowcaseScene(scenes);
   registerTestyardScene(scenes);
+  registerShowroomScene(scenes);
   registerWorldViewScenes(scenes);
   registerGarageScene(scenes);
 }

@@ -66,6 +66,8 @@ TEST(GarageFlow, AFreshPlayerBuysCarOneAndFitsItAndRacesItSo) {
   engine::GameObject* raced = race.race->CARS[1].get();
   ASSERT_TRUE(raced->activeSelf()) << "the player's car";
   EXPECT_TRUE(engine::approxEqual(colourOf(child(raced, 0)), engine::Color::from255(0, 76, 220), 1e-4f));
+  EXPECT_EQ(activeStyles(raced->transform()->find("Chassis")->gameObject()), "5,5,5,5");
+  EXPECT_EQ(activeChildren(raced->transform()->find("Spoilers")->gameObject()), "1");
 }
 
 }  // namespace

@@ -32,14 +32,14 @@ const Member kMembers[] = {
     {"GameControllerScript.reward_3", K::Path}, {"GameControllerScript.reward_4", K::Path},
     {"GameControllerScript.reward_5", K::Path}, {"GameControllerScript.reward_6", K::Path},
     {"GameControllerScript.temp", K::Int}, {"GameControllerScript.Car_glass", K::Paths},
-    {"GameControllerScript.decalarray_04", K::Paths}, {"GameControllerScript.decalarray_06", K::Paths},
-    {"GameControllerScript.decalarray_12", K::Paths}, {"GameControllerScript.decalarray_18", K::Paths},
-    {"GameControllerScript.decalarray_40", K::Paths}, {"GameControllerScript.decalarray_60", K::Paths},
-    {"GameControllerScript.decalarray_23", K::Paths}, {"GameControllerScript.decalarray_49", K::Paths},
-    {"GameControllerScript.decalarray_29", K::Paths}, {"GameControllerScript.decalarray_54", K::Paths},
+    {"GameControllerScript.decalarray_04", K::Assets}, {"GameControllerScript.decalarray_06", K::Assets},
+    {"GameControllerScript.decalarray_12", K::Assets}, {"GameControllerScript.decalarray_18", K::Assets},
+    {"GameControllerScript.decalarray_40", K::Assets}, {"GameControllerScript.decalarray_60", K::Assets},
+    {"GameControllerScript.decalarray_23", K::Assets}, {"GameControllerScript.decalarray_49", K::Assets},
+    {"GameControllerScript.decalarray_29", K::Assets}, {"GameControllerScript.decalarray_54", K::Assets},
     {"GameControllerScript.r", K::Number}, {"GameControllerScript.g", K::Number},
     {"GameControllerScript.b", K::Number}, {"GameControllerScript.MyCar", K::Path},
-    {"GameControllerScript.currentMat", K::NoAsset}, {"GameControllerScript.whichlevel", K::Int},
+    {"GameControllerScript.currentMat", K::Asset}, {"GameControllerScript.whichlevel", K::Int},
     {"GameControllerScript.instance", K::Path}, {"GameControllerScript.timeLeft", K::Number},
     {"GameControllerScript.time_decrement", K::Flag}, {"GameControllerScript.nitropickup", K::Flag},
     {"GameControllerScript.nitrospeed", K::Number},
@@ -104,7 +104,7 @@ TEST_F(RaceNamesTest, EveryMemberReadsByNameAsItsKind) {
   const json& values = lines.at(0)["values"];
   for (const Member& m : kMembers)
     EXPECT_TRUE(printsAs(values[m.name], m.kind)) << m.name << " printed " << values[m.name].dump().substr(0, 200);
-  EXPECT_EQ(values["GameControllerScript.Car"], "car_04");
+  EXPECT_EQ(values["GameControllerScript.Car"], "car_06");
   EXPECT_EQ(values["GameControllerScript.totalCheckPoints"], 5);
   EXPECT_EQ(values["GameControllerScript.CARS"].size(), 10u);
   EXPECT_EQ(values["GameControllerScript.nitroclipqev"], "nitro");
