@@ -125,6 +125,7 @@ GarageCarMaker carModels() {
   return [kit, figures = carFigures()](int car, Transform* stand) {
     GarageCarOptions o;
     o.parent = stand;
+    o.rotation = Quaternion::euler(0, 180, 0);  // its nose towards the camera
     GarageCar built = buildGarageCar(*kit, car, o);
     return GarageEntry{built.root, carDesign(car).model, std::move(built.decals), figures[std::size_t(car)]};
   };
