@@ -91,10 +91,11 @@ struct NavigationSystem::Impl {
     }
     p.collisionQueryRange = p.radius * 12.0f;
     p.pathOptimizationRange = p.radius * 30.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    // No separation force: it pushes an agent off every other within the query range (12 radii),
+    // so a car 10 m behind another would be told to go backwards. Avoidance keeps agents apart.
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     // A halted agent asks for no speed; avoidance sampling needs a speed to sample.
     if (!halted) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-    p.separationWeight = 2.0f;
     p.obstacleAvoidanceType = 0;
     return p;
   }
@@ -226,6 +227,13 @@ struct NavigationSystem::Impl {
       crowd.reset();
       return;
     }
+    // Avoidance samples 21 velocities per agent instead of 71: it keeps agents apart as well and
+    // was half of the crowd's step.
+    dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+    avoid.adaptiveDivs = 5;
+    avoid.adaptiveRings = 2;
+    avoid.adaptiveDepth = 2;
+    crowd->setObstacleAvoidanceParams(0, &avoid);
     for (const Ref<NavMeshAgent>& a : agents)
       if (NavMeshAgent* agent = a.get()) place(*agent, agent->transform()->position(), halfExtents);
   }

@@ -17,8 +17,8 @@ PhysicsWorld& world() {
 GameObject* RaycastHit::root() const { return transform ? transform->root()->gameObject() : nullptr; }
 
 bool Physics::raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
-                      QueryTriggers triggers) {
-  return world().raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+                      QueryTriggers triggers, const Rigidbody* ignore) {
+  return world().raycast(origin, direction, hit, maxDistance, layerMask, triggers, ignore);
 }
 
 bool Physics::raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, QueryTriggers triggers) {

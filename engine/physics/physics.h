@@ -36,9 +36,11 @@ struct RaycastHit {
 struct Physics {
   static constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-  // The closest hit along the ray within maxDistance; the direction need not be normalised.
+  // The closest hit along the ray within maxDistance; the direction need not be normalised. The
+  // colliders of `ignore` (a car casting from inside itself) are looked through.
   static bool raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = kInfinity,
-                      int layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
+                      int layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal,
+                      const Rigidbody* ignore = nullptr);
   static bool raycast(Vector3 origin, Vector3 direction, float maxDistance = kInfinity,
                       int layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
   // raycast() for a short ray down to the ground under something (a wheel, a foot): the same hit,

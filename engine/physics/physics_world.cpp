@@ -930,7 +930,7 @@ void PhysicsWorld::removeWheel(WheelCollider& wheel) {
 }
 
 bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
-                           QueryTriggers triggers) {
+                           QueryTriggers triggers, const Rigidbody* ignore) {
   hit = {};
   const Vector3 dir = direction.normalized();
   if (dir == Vector3{} || !(maxDistance > 0)) return false;
@@ -938,6 +938,7 @@ bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
   const btVector3 a = toBt(origin), b = toBt(origin + dir * length);
   const bool seeTriggers = triggers == QueryTriggers::UseGlobal ? queriesHitTriggers_ : triggers == QueryTriggers::Collide;
   QueryRay ray(*impl_, a, b, unsigned(layerMask), seeTriggers, false);
+  ray.exclude = ignore ? ignore->state_ : nullptr;
   impl_->world->rayTest(a, b, ray);
   if (!ray.closest.collider) return false;
   fillHit(hit, origin, dir, ray.closest.fraction * length, ray.closest.normal, ray.closest.collider->collider);

@@ -42,7 +42,7 @@ public:
   unsigned layerCollisionMask(int layer) const { return layerMasks_[layer & 31]; }
 
   bool raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
-               QueryTriggers triggers);
+               QueryTriggers triggers, const Rigidbody* ignore = nullptr);
   bool raycastGround(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
                      QueryTriggers triggers);
   std::vector<RaycastHit> raycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,

@@ -17,6 +17,7 @@
 #include "game/race/race_modes.h"
 #include "game/race/race_rules.h"
 #include "game/race/standings_link.h"
+#include "game/race/vehicle/ai_car_controller.h"
 #include "game/race/vehicle/car_controller.h"
 #include "game/state/saved_state.h"
 
@@ -47,6 +48,8 @@ void LevelSuccessScript::update() {
 void LevelSuccessScript::onTriggerEnter(engine::Collider& other) {
   engine::GameObject* root = other.transform()->root()->gameObject();
   if (root->compareTag("Enemy")) {
+    // A driver over the line drives on with its last inputs and may come round again: it counts once.
+    if (const auto* driver = root->getComponent<AICarController>(); driver && driver->triggercrossed) return;
     playerPosition += 1;
     const auto stopped = engine::callOperation("AICarController.setEndBool", root, {});
     if (!stopped.ok) engine::logOnce("finish.setEndBool", spdlog::level::warn, "finish: " + stopped.error);

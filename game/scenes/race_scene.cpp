@@ -34,6 +34,9 @@
 #include "game/race/race_modes.h"
 #include "game/race/start_countdown.h"
 #include "game/race/track_triggers.h"
+#include "game/race/vehicle/ai_car_controller.h"
+#include "game/race/vehicle/ai_navigation.h"
+#include "game/race/vehicle/ai_route.h"
 #include "game/race/traffic.h"
 #include "game/race/wrong_path.h"
 #include "game/scenes/kept_maps.h"
@@ -91,7 +94,21 @@ TrackPlan plan(const WorldPose& root, const TrackData* track) {
   for (const RoutePoint& p : track->nitroSpots) t.nitroSpots.push_back({p.position, p.rotation, p.number});
   for (const RoutePoint& p : track->bonusGates) t.bonusGates.push_back({p.position, p.rotation, p.number});
   t.checkpointSize = track->checkpointTrigger.size;
+  for (const BrakeZonePlacement& z : track->brakeZones) t.brakeZones.push_back({z.box.center, z.box.size, z.box.rotation, z.targetSpeed});
   return t;
+}
+
+// The map's ground (terrain and roads) on a layer of its own, which the drivers' rays look past: a
+// rise in the road ahead is no obstacle.
+void groundLayer(const BuiltMap& map) {
+  std::vector<Transform*> open;
+  for (GameObject* go : map.walkable) open.push_back(go->transform());
+  while (!open.empty()) {
+    Transform* t = open.back();
+    open.pop_back();
+    t->gameObject()->setLayer(kGroundLayer);
+    for (int i = 0; i < t->childCount(); ++i) open.push_back(t->getChild(i));
+  }
 }
 
 // The world's tracks: the nine roots and the tenth marker; the duel's track and the root ending it.
@@ -101,14 +118,31 @@ std::vector<TrackPlan> worldTracks(bool duel) {
     const DuelMap& map = keptDuelMap();
     plans.push_back(plan(map.tracks[0].start, &map.tracks[0]));
     plans.push_back(plan(map.tracks[0].finish, nullptr));
-    buildMapObjects(map.geometry, "Duel Map");
+    groundLayer(buildMapObjects(map.geometry, "Duel Map"));
     return plans;
   }
   const RallyMap& map = keptRallyMap();
   for (const TrackData& t : map.tracks) plans.push_back(plan(t.start, &t));
-  plans.push_back(plan(rallyTenthMarker(), nullptr));
-  buildMapObjects(map.geometry, "Rally Map");
+  // The tenth marker is a pose on the plan; it stands where track 8's road ends, so that its finish is reached.
+  WorldPose tenth = rallyTenthMarker();
+  if (!map.tracks.empty() && !map.tracks.back().centreLine.empty()) tenth.position.y = map.tracks.back().centreLine.back().y;
+  plans.push_back(plan(tenth, nullptr));
+  groundLayer(buildMapObjects(map.geometry, "Rally Map"));
   return plans;
+}
+
+// The computer drivers' route on the route's object: its points in order, then one 40 m past the
+// finish, numbered 0 as the numbers fall, so that a driver past the last point drives on over the
+// line instead of turning back for the first; the brake zones under the track root.
+void driverRoute(Transform& root, GameObject& route, const TrackPlan& t) {
+  auto* container = route.addComponent<AIWaypointsContainer>();
+  for (int i = 0; i < route.transform()->childCount(); ++i) container->waypoints.push_back(route.transform()->getChild(i));
+  if (!t.route.empty()) {
+    GameObject* past = GameObject::create("0", &root);
+    past->transform()->setPosition(t.route.back().position + t.route.back().rotation * Vector3{0, 0, 40});
+    container->waypoints.push_back(past->transform());
+  }
+  for (const TrackPlan::BrakeZone& z : t.brakeZones) addBrakeZone(&root, z.center, z.rotation, z.size, z.targetSpeed);
 }
 
 // Track roots under the controller: the pose, child 0 the route (the standings' triggers, tagged
@@ -127,8 +161,7 @@ void trackRoots(GameControllerScript& race, const std::vector<TrackPlan>& tracks
       point->setTag("checkPoint");
       point->transform()->setPositionAndRotation(p.position, p.rotation);
     }
-    // Where the opponents' route container and the elimination zones go once the drivers and the
-    // track triggers land: the route above is their waypoint list.
+    driverRoute(*root->transform(), *route, t);
     for (const PlanPoint& p : t.nitroSpots) {
       GameObject* pickup = trigger("nitropickup", root->transform(), {3, 3, 3}, {0, 1, 0});
       pickup->transform()->setPositionAndRotation(p.position, p.rotation);
@@ -177,6 +210,7 @@ void opponents(GameControllerScript& race, CarKit& kit) {
     o.rotation = Quaternion::euler(0, 180, 0);
     GameObject* car = buildRaceCar(kit, models[std::size_t(i)], o).root;
     car->setName("Opponent " + std::to_string(i + 1));
+    addDriver(*car);
     race.EnmeyCars.push_back(car);
   }
   race.enemy_AI = group;
@@ -218,7 +252,8 @@ std::vector<Ref<GameObject>> traffic(const TrackPlan& highway, const DuelMap* ma
 
 void markers(GameControllerScript& race, LevelSuccessScript*& outcome) {
   race.startMarker = GameObject::create("Start");
-  GameObject* end = trigger("End", nullptr, {40, 12, 2}, {0, 4, 0});
+  // Deep enough for track 7's fixed finish, a gate 11.5 m over the road that passes under it.
+  GameObject* end = trigger("End", nullptr, {40, 30, 2}, {0, -8, 0});
   auto chequer = Material::unlit(Color::from255(235, 235, 235));
   look(end, Primitives::cube({40, 0.8f, 0.8f}), chequer, {0, 7, 0});
   outcome = end->addComponent<LevelSuccessScript>();
@@ -358,12 +393,23 @@ void build(bool duel, RaceMap source) {
   countdown->threetwoonego = hud.countdown;
   countdown->traffic = trafficCars;
   hud.countdown->getComponent<CountdownDisplay>()->finished.add(countdown, "threetwooneee.onthreetwooneoff");
+
+  // The drivers' navigation mesh, built under the loading overlay and kept per map seed.
+  if (source == RaceMap::World)
+    GameObject::create("Navigation")->addComponent<AINavigation>()->seed = duel ? keptDuelMap().seed : keptRallyMap().seed;
 }
 
 }  // namespace
 
 void buildRaceScene(RaceMap map) { build(false, map); }
 void buildDuelScene(RaceMap map) { build(true, map); }
+
+AICarController* addDriver(GameObject& car) {
+  auto* driver = car.addComponent<AICarController>();
+  driver->nextWaypointPassRadius = 30;
+  driver->obstacleLayers = ~(1 << kGroundLayer);
+  return driver;
+}
 
 void registerRaceScenes(SceneManager& scenes, RaceMap map) {
   static_assert(kRaceScene == 2 && kDuelScene == 3, "the mode table names the race scenes by their build index");

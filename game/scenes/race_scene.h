@@ -17,11 +17,18 @@
 //   next car of the duel map's chain (trafficReset) when it falls too far from the player;
 // - on every track the wrong-way check passes a waypoint within 12 m (the route points stand 3.5 m
 //   apart; the highway 20 m), and an elimination zone removes the sixth car entry.
+// - every opponent is driven by a computer driver (addDriver) on its track's route, which runs on
+//   to a point 40 m past the finish so that a driver at the last point drives over the line; the
+//   drivers pass a route point within 30 m (the points stand 25 m apart: a tighter radius leaves
+//   a driver that runs wide circling its point) and their rays look past the ground's layer (a
+//   rise in the road is no obstacle); the world maps build the drivers' navigation mesh;
+// - the finish trigger reaches 23 m below its gate: track 7's gate stands 11.5 m over the road.
 #pragma once
 
 namespace engine {
+class GameObject;
 class SceneManager;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -38,5 +45,10 @@ inline constexpr int kDuelWaypointPassRadius = 20;
 inline constexpr int kEliminationDeleteCar = 6;  // the last of the six cars through a zone is out
 inline constexpr int kRaceTotalCheckPoints = 5;
 inline constexpr int kRaceOpponents = 5;
+inline constexpr int kGroundLayer = 9;  // the world maps' terrain and roads
+
+// A computer driver for a car of the race, with the scene's pass radius and ray layers.
+class AICarController;
+AICarController* addDriver(engine::GameObject& car);
 
 }  // namespace game

@@ -26,6 +26,12 @@ struct TrackPlan {
   std::vector<PlanPoint> route;  // driving order
   std::vector<PlanPoint> nitroSpots;
   std::vector<PlanPoint> bonusGates;  // at a third and two thirds of the route
+  struct BrakeZone {
+    engine::Vector3 center, size;
+    engine::Quaternion rotation;
+    float targetSpeed = 0;  // km/h
+  };
+  std::vector<BrakeZone> brakeZones{};  // the computer drivers ease off in these before sharp bends
   engine::Vector3 checkpointSize{40, 8, 1};  // a route point's trigger box, lifted by half its height
 };
 

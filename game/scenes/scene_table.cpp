@@ -8,6 +8,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "game/scenes/ai_track.h"
 #include "game/scenes/garage_scene.h"
 #include "game/scenes/race_scene.h"
 #include "game/scenes/showcase.h"
@@ -55,6 +56,7 @@ void registerGameScenes(SceneManager& scenes) {
   registerTestyardScene(scenes);
   registerShowroomScene(scenes);
   registerWorldViewScenes(scenes);
+  registerAiTrackScene(scenes);
   registerGarageScene(scenes);
 }
 

@@ -250,6 +250,25 @@ TEST(NavAgent, TwoAgentsHeadOnPassEachOther) {
   EXPECT_LT(flatDistance(b->transform()->position(), {-6, 0, 0}), 0.5f);
 }
 
+TEST(NavAgent, AnAgentFollowingAnotherStillHeadsForItsDestination) {
+  NavWorld w(false);
+  // Two cars' agents in file, 4 m apart, carried down the floor at the same speed: nothing pushes
+  // the rear one back off the front one.
+  NavMeshAgent* front = w.agent({-4, 0.3f, 0}, false);
+  NavMeshAgent* rear = w.agent({-8, 0.3f, 0}, false);
+  for (NavMeshAgent* a : {front, rear}) {
+    a->radius = 1;
+    a->speed = 1;
+    ASSERT_TRUE(a->setDestination({9, 0, 0}));
+  }
+  for (int i = 0; i < 30; ++i) {
+    for (NavMeshAgent* a : {front, rear}) a->transform()->setPosition(a->transform()->position() + Vector3{0.05f, 0, 0});
+    w.run(1);
+  }
+  EXPECT_GT(rear->desiredVelocity().x, 0.7f);
+  EXPECT_GT(front->desiredVelocity().x, 0.7f);
+}
+
 TEST(NavAgent, JoinsAndLeavesTheCrowdWithItsObject) {
   Engine engine;
   auto& nav = engine.addService(std::make_unique<NavigationSystem>());

@@ -314,6 +314,8 @@ TEST_F(PhysicsScene, RaycastsHonourLayerMasksAndTheTriggerChoice) {
   ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit, 100, 1 << 8));
   EXPECT_EQ(hit.rigidbody, rb);
   EXPECT_EQ(hit.transform, far->transform());
+  EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit, 100, 1 << 8, QueryTriggers::Ignore, rb))
+      << "a body looks through itself";
 
   std::vector<std::string> names;
   for (const RaycastHit& h : Physics::raycastAll({0, 0, 0}, {0, 0, 1})) names.push_back(h.collider->gameObject()->name());
