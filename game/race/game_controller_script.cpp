@@ -19,6 +19,7 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
+#include "game/garage/appearance.h"
 #include "game/garage/car_selection.h"
 #include "game/menus/buttons_script.h"
 #include "game/menus/pause_freeze.h"
@@ -63,14 +64,6 @@ bool raceDecided() { return LevelSuccessScript::game_succed || LevelSuccessScrip
 int standingsPlace() {
   return PlayerPostionScript::posinstance ? PlayerPostionScript::posinstance->PlayerPostion : 0;
 }
-
-// The race body colours of the ten colour names, in their order (grey is darker than the garage's).
-constexpr engine::Color kRaceColours[] = {
-    {132 / 255.f, 0, 0, 1},  {0, 78 / 255.f, 2 / 255.f, 1},      {0, 76 / 255.f, 220 / 255.f, 1},
-    {0, 0, 0, 1},            {176 / 255.f, 32 / 255.f, 0, 1},    {197 / 255.f, 29 / 255.f, 143 / 255.f, 1},
-    {26 / 255.f, 0, 53 / 255.f, 1}, {163 / 255.f, 137 / 255.f, 0, 1}, {29 / 255.f, 29 / 255.f, 29 / 255.f, 1},
-    {0, 110 / 255.f, 114 / 255.f, 1},
-};
 
 }  // namespace
 
@@ -338,30 +331,18 @@ void GameControllerScript::focusLossPause() {
   engine::AudioListener::setVolume(0);
 }
 
-// ---- Appearance: the race applies the stored body colour of the selected car.
+// ---- Appearance: the garage's rules on the player's car entry, found through the lists.
 
-void GameControllerScript::changecar_Materialftn() {
-  const int car = car_selection::COUNT;
-  if (car < 0 || car >= kCarCount) return;
-  const std::string colour = saved::carColor(car).get("");
-  for (std::size_t i = 0; i < kColourNames.size(); ++i)
-    if (colour == kColourNames[i]) {
-      r = kRaceColours[i].r;
-      g = kRaceColours[i].g;
-      b = kRaceColours[i].b;
-      changeCarColor();
-    }
+appearance::Applier GameControllerScript::appearance() {
+  return appearance::applierOf(*this, appearance::kRaceTwin, car_selection::COUNT);
 }
 
-void GameControllerScript::changeCarColor() {
-  const int car = car_selection::COUNT;
-  if (car < 0 || car >= int(CARS.size()) || !CARS[std::size_t(car)]) return;
-  engine::Transform* model = CARS[std::size_t(car)]->transform();
-  if (model->childCount() == 0) return;
-  MyCar = model->getChild(0)->gameObject();
-  if (auto* body = MyCar->getComponent<engine::MeshRenderer>())
-    if (auto paint = body->sharedMaterial()) paint->setColor({r, g, b, 1});
-}
+void GameControllerScript::changecar_Materialftn() { appearance().dressAll(); }
+void GameControllerScript::changeCarColor() { appearance().changeCarColor(); }
+void GameControllerScript::changewheels(int style) { appearance().changewheels(style); }
+void GameControllerScript::WindowsColorFtn(int tint) { appearance().WindowsColorFtn(tint); }
+void GameControllerScript::changespoilersFtn(int index) { appearance().changespoilersFtn(index); }
+void GameControllerScript::changedecalsFtn(int index) { appearance().changedecalsFtn(index); }
 
 VELKARO_REGISTER(GameControllerScript) {
   r.field("start", &GameControllerScript::startMarker);
@@ -434,6 +415,10 @@ VELKARO_REGISTER(GameControllerScript) {
   r.op("ontimescalezeroqevii", &GameControllerScript::ontimescalezeroqevii);
   r.op("changecar_Materialftn", &GameControllerScript::changecar_Materialftn);
   r.op("changeCarColor", &GameControllerScript::changeCarColor);
+  r.op("changewheels", &GameControllerScript::changewheels);
+  r.op("WindowsColorFtn", &GameControllerScript::WindowsColorFtn);
+  r.op("changespoilersFtn", &GameControllerScript::changespoilersFtn);
+  r.op("changedecalsFtn", &GameControllerScript::changedecalsFtn);
 }
 
 }  // namespace game

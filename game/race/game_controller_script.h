@@ -30,6 +30,10 @@ class Text;
 
 namespace game {
 
+namespace appearance {
+class Applier;
+}
+
 // Where the setup puts the player's car on track k (0 … 8), and the sky of that track.
 struct StartPose {
   int sky = 0;
@@ -120,8 +124,12 @@ public:
   void showMaxSpeedftn();
   void onpausehomepresstedtingqev();
   void ontimescalezeroqevii();
-  void changecar_Materialftn();
+  void changecar_Materialftn();  // colour, wheels, windows, spoiler, decal of car_selection::COUNT
   void changeCarColor();
+  void changewheels(int style);
+  void WindowsColorFtn(int tint);
+  void changespoilersFtn(int index);
+  void changedecalsFtn(int index);
 
   float nitroGauge() const;  // 0 without a gauge
 
@@ -133,6 +141,7 @@ protected:
   void onApplicationFocus(bool focused) override;
 
 private:
+  appearance::Applier appearance();
   void setGauge(float value);
   void scatterCheckpoints(engine::Transform& track);
   void payElimination();

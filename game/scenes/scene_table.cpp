@@ -4,6 +4,7 @@
 #include "game/scenes/ai_track.h"
 #include "game/scenes/effects_yard.h"
 #include "game/scenes/menu_scene.h"
+#include "game/scenes/garage_scene.h"
 #include "game/scenes/race_scene.h"
 #include "game/scenes/showcase.h"
 #include "game/scenes/showroom.h"
@@ -25,6 +26,7 @@ void registerGameScenes(SceneManager& scenes) {
   registerWorldViewScenes(scenes);
   registerEffectsYardScene(scenes);
   registerAiTrackScene(scenes);
+  registerGarageScene(scenes);
 }
 
 }  // namespace game

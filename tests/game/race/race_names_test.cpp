@@ -3,6 +3,8 @@
 // scene, as a script sees them.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "tests/game/race/printed_kinds.h"
 #include "tests/game/race/race_fixture.h"
 
@@ -36,8 +38,8 @@ const Member kMembers[] = {
     {"GameControllerScript.decalarray_23", K::Assets}, {"GameControllerScript.decalarray_49", K::Assets},
     {"GameControllerScript.decalarray_29", K::Assets}, {"GameControllerScript.decalarray_54", K::Assets},
     {"GameControllerScript.r", K::Number}, {"GameControllerScript.g", K::Number},
-    {"GameControllerScript.b", K::Number}, {"GameControllerScript.MyCar", K::NoPath},
-    {"GameControllerScript.currentMat", K::NoAsset}, {"GameControllerScript.whichlevel", K::Int},
+    {"GameControllerScript.b", K::Number}, {"GameControllerScript.MyCar", K::Path},
+    {"GameControllerScript.currentMat", K::Asset}, {"GameControllerScript.whichlevel", K::Int},
     {"GameControllerScript.instance", K::Path}, {"GameControllerScript.timeLeft", K::Number},
     {"GameControllerScript.time_decrement", K::Flag}, {"GameControllerScript.nitropickup", K::Flag},
     {"GameControllerScript.nitrospeed", K::Number},
@@ -75,6 +77,11 @@ const char* const kOperations[] = {
     "ButtonsScript.ontimescalezeroqevii", "ButtonsScript.Resume", "loadingamplayyyy.onloadingoff",
     "AdsManager.ShowArdoIntersitial", "AdsManager.ShowKorraAd",
 };
+// The appearance's part steps, with a wheel style, tint, spoiler or decal index.
+const std::pair<const char*, int> kIndexedOperations[] = {
+    {"GameControllerScript.changewheels", 3}, {"GameControllerScript.WindowsColorFtn", 1},
+    {"GameControllerScript.changespoilersFtn", 2}, {"GameControllerScript.changedecalsFtn", 4},
+};
 
 // The decal lists stay empty until the garage fills them: they print as (empty) lists.
 class RaceNamesTest : public ::testing::Test {
@@ -106,9 +113,10 @@ TEST_F(RaceNamesTest, EveryMemberReadsByNameAsItsKind) {
 TEST_F(RaceNamesTest, EveryOperationIsCalledByName) {
   json script = json::array({{{"frames", 2}}});
   for (const char* op : kOperations) script.push_back({{"call", op}, {"args", json::array()}});
+  for (const auto& [op, index] : kIndexedOperations) script.push_back({{"call", op}, {"args", {index}}});
   script.push_back({{"print", {{"values", {"LevelSuccessScript.Adshow", "ButtonsScript.pauseboolqev"}}}}});
   auto lines = run(script);
-  ASSERT_FALSE(error) << kOperations[error->step - 2] << ": " << error->reason;
+  ASSERT_FALSE(error) << "step " << error->step << ": " << error->reason;
   EXPECT_EQ(lines.at(0)["values"]["ButtonsScript.pauseboolqev"], false) << "Resume came after Pause";
 }
 
