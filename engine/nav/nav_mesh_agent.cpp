@@ -32,7 +32,6 @@ void NavMeshAgent::resetPath() {
   state_.pathPending = false;
   state_.arrived = false;
   state_.remainingDistance = 0.0f;
-  state_.remainingExact = true;
   state_.desiredVelocity = Vector3::zero();
   if (NavigationSystem* nav = navigationOrNull()) nav->resetAgentPath(*this);
 }
@@ -40,12 +39,6 @@ void NavMeshAgent::resetPath() {
 bool NavMeshAgent::warp(Vector3 position) {
   NavigationSystem* nav = navigationOrNull();
   return nav && nav->warpAgent(*this, position);
-}
-
-float NavMeshAgent::remainingDistance() const {
-  if (state_.remainingExact || !state_.hasPath) return state_.remainingDistance;
-  NavigationSystem* nav = navigationOrNull();
-  return nav ? nav->agentRemainingDistance(*this) : state_.remainingDistance;
 }
 
 Vector3 NavMeshAgent::desiredVelocity() const {

@@ -48,8 +48,7 @@ public:
   Vector3 desiredVelocity() const;
   Vector3 velocity() const { return state_.velocity; }
   Vector3 nextPosition() const { return state_.nextPosition; }
-  // Walks the whole path when the last frame only bounded it (far from the end).
-  float remainingDistance() const;
+  float remainingDistance() const { return state_.remainingDistance; }
   bool hasPath() const { return state_.hasPath; }
   bool pathPending() const { return state_.pathPending; }
   bool isOnNavMesh() const { return state_.crowdIndex >= 0; }
@@ -69,7 +68,6 @@ public:
     Vector3 followedPosition;  // on the mesh, as of the last frame
     Vector3 writtenPosition;   // the transform's position as the service last left it
     float remainingDistance = 0.0f;
-    bool remainingExact = true;  // else a lower bound: the path goes on past the crowd's next corners
     bool hasPath = false;
     bool pathPending = false;
     bool arrived = false;

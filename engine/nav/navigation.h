@@ -159,7 +159,6 @@ public:
   bool setAgentDestination(NavMeshAgent& agent, Vector3 target);
   void resetAgentPath(NavMeshAgent& agent);
   bool warpAgent(NavMeshAgent& agent, Vector3 position);
-  float agentRemainingDistance(const NavMeshAgent& agent) const;
 
   void pollInput() override;
 

@@ -174,39 +174,13 @@ struct NavigationSystem::Impl {
     int count = 0;
     query->findStraightPath(c.getPos(), c.getTarget(), c.getPath(), c.getPathCount(), corners, nullptr, nullptr,
                             &count, maxPathPolys);
-    return cornerDistance(c.getPos(), corners, count);
-  }
-
-  static float cornerDistance(const float* from, const float* corners, int count) {
     float total = 0.0f;
-    Vector3 at = vec(from);
+    Vector3 from = vec(c.getPos());
     for (int i = 0; i < count; ++i) {
-      total += Vector3::distance(at, vec(&corners[i * 3]));
-      at = vec(&corners[i * 3]);
+      total += Vector3::distance(from, vec(&corners[i * 3]));
+      from = vec(&corners[i * 3]);
     }
     return total;
-  }
-
-  // Walking the whole corridor every frame for every agent was most of the crowd's wall time (it
-  // reads every polygon of the path). The crowd's own next corners bound the distance from below;
-  // only when the bound is short enough for braking or arrival to care is the path walked.
-  void updateRemainingDistance(const NavMeshAgent& agent, NavMeshAgent::State& st, const dtCrowdAgent& ag) const {
-    st.remainingExact = true;
-    st.remainingDistance = 0.0f;
-    if (!st.hasPath) return;
-    const bool reachesEnd = ag.ncorners > 0 && (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END);
-    if (ag.ncorners > 0 && !reachesEnd) {
-      const float bound = cornerDistance(ag.npos, ag.cornerVerts, ag.ncorners);
-      const float acceleration = std::max(agent.acceleration, 0.01f);
-      const float speed = std::max(agent.speed, 0.0f);
-      const float matters = agent.stoppingDistance + speed * speed / (2.0f * acceleration) + arrivalTolerance + 1.0f;
-      if (bound > matters) {
-        st.remainingDistance = bound;
-        st.remainingExact = false;
-        return;
-      }
-    }
-    st.remainingDistance = remainingDistance(ag);
   }
 
   void readBack(NavMeshAgent& agent, float dt) {
@@ -220,7 +194,7 @@ struct NavigationSystem::Impl {
                          ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
     st.pathPending = st.hasDestination && waiting;
     st.hasPath = st.hasDestination && ag->targetState == DT_CROWDAGENT_TARGET_VALID;
-    updateRemainingDistance(agent, st, *ag);
+    st.remainingDistance = st.hasPath ? remainingDistance(*ag) : 0.0f;
     // A moving agent holds once it arrives; a followed one (pushed by physics) may leave again.
     const bool within = st.hasPath && st.remainingDistance <= std::max(agent.stoppingDistance, arrivalTolerance);
     st.arrived = within || (agent.updatePosition && st.arrived && st.hasPath);
@@ -502,12 +476,6 @@ bool NavigationSystem::setAgentDestination(NavMeshAgent& agent, Vector3 target) 
 
 void NavigationSystem::resetAgentPath(NavMeshAgent& agent) {
   if (impl_->crowd && agent.state().crowdIndex >= 0) impl_->crowd->resetMoveTarget(agent.state().crowdIndex);
-}
-
-float NavigationSystem::agentRemainingDistance(const NavMeshAgent& agent) const {
-  const NavMeshAgent::State& st = agent.state();
-  if (!impl_->crowd || st.crowdIndex < 0 || !st.hasPath) return st.remainingDistance;
-  return impl_->remainingDistance(*impl_->crowd->getAgent(st.crowdIndex));
 }
 
 bool NavigationSystem::warpAgent(NavMeshAgent& agent, Vector3 position) {
