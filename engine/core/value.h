@@ -4,6 +4,7 @@
 //
 //   Vector3 (0, 1, 2)         -> [0, 1, 2]           a list of three numbers
 //   Quaternion                -> [ex, ey, ez]        its Euler angles in degrees
+//   Matrix4x4                 -> [[m00, m01, m02, m03], ...]   its four rows
 //   std::vector<float>        -> [36.7, 73.3, ...]
 //   Ref<CarWheel>, Transform* -> the object          (scripts print its path from the scene root)
 //   std::shared_ptr<clip>     -> "engine_on"         an asset by its name (assetsByName)
@@ -31,6 +32,7 @@
 #include "engine/math/animation_curve.h"
 #include "engine/math/bounds.h"
 #include "engine/math/color.h"
+#include "engine/math/matrix4x4.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 
@@ -205,6 +207,28 @@ template <> struct ValueTraits<Quaternion> {
     Vector3 e;
     if (!ValueTraits<Vector3>::fromValue(v, e)) return false;
     out = Quaternion::euler(e);
+    return true;
+  }
+};
+
+// A 4x4 matrix travels as its four rows: [[m00, m01, m02, m03], ...].
+template <> struct ValueTraits<Matrix4x4> {
+  static constexpr ValueType type = ValueType::List;
+  static std::string expected() { return "four rows of four numbers"; }
+  static Value toValue(const Matrix4x4& m) {
+    ValueList rows;
+    for (int r = 0; r < 4; ++r) rows.push_back(ValueTraits<Vector4>::toValue(m.getRow(r)));
+    return rows;
+  }
+  static bool fromValue(const Value& v, Matrix4x4& out) {
+    if (v.type() != ValueType::List || v.asList().size() != 4) return false;
+    Matrix4x4 m;
+    for (int r = 0; r < 4; ++r) {
+      Vector4 row;
+      if (!ValueTraits<Vector4>::fromValue(v.asList()[std::size_t(r)], row)) return false;
+      m.setRow(r, row);
+    }
+    out = m;
     return true;
   }
 };

@@ -24,6 +24,11 @@ Camera* Camera::main() {
   return nullptr;
 }
 
+Camera* Camera::current() {
+  const Renderer* r = Renderer::active();
+  return r ? r->currentCamera() : nullptr;
+}
+
 int Camera::targetWidth() const {
   if (target_) return target_->width();
   const Renderer* r = Renderer::active();

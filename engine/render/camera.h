@@ -36,6 +36,8 @@ public:
 
   // The first enabled camera on an active object tagged "MainCamera", or null.
   static Camera* main();
+  // The camera drawing now: inside render hooks, the one about to draw the object; else null.
+  static Camera* current();
 
   bool orthographic() const { return orthographic_; }
   void setOrthographic(bool on) { orthographic_ = on; }

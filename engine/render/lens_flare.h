@@ -2,6 +2,9 @@
 // light is seen. On an object with the sun Light it follows the sun's direction (at infinity);
 // elsewhere it sits at its object's position. brightness 1 is a normal sun; the scene's
 // RenderSettings::flareStrength scales every flare. Flares are not occluded by geometry.
+//
+// FlareLayer: a camera shows lens flares only while its object carries an enabled FlareLayer, so
+// a main camera has one and a minimap or monitor camera usually none.
 #pragma once
 
 #include "engine/render/drawable.h"
@@ -26,6 +29,13 @@ private:
   bool directional() const;
   float brightness_ = 1.0f;
   Color color_{1, 0.92f, 0.75f, 1};
+};
+
+class FlareLayer final : public Behaviour {
+  VELKARO_COMPONENT(FlareLayer)
+public:
+  FlareLayer() = default;
+  FlareLayer(const FlareLayer&) = default;
 };
 
 }  // namespace engine

@@ -32,6 +32,8 @@ const KindInfo& info(ShaderKind kind) {
   static const KindInfo sky{RenderQueue::kBackground,
                             {{{"sunSize", 0.03f}, {"clouds", 0.0f}}},
                             {"zenithColor", "horizonColor", "groundColor", "sunColor", "cloudColor"}};
+  static const KindInfo mirror{
+      RenderQueue::kGeometry, {{{"reflectivity", 0.85f}, {"glossiness", 0.6f}, {"specular", 0.5f}}}, {"_ReflectionTex"}};
   switch (kind) {
     case ShaderKind::Lit: return lit;
     case ShaderKind::Paint: return paint;
@@ -42,6 +44,7 @@ const KindInfo& info(ShaderKind kind) {
     case ShaderKind::ParticleAdditive: return particle;
     case ShaderKind::Terrain: return terrain;
     case ShaderKind::Sky: return sky;
+    case ShaderKind::Mirror: return mirror;
   }
   return lit;
 }
@@ -74,6 +77,13 @@ std::shared_ptr<Material> Material::skidMarks() {
 std::shared_ptr<Material> Material::particles(bool additive) {
   auto m = std::make_shared<Material>(additive ? ShaderKind::ParticleAdditive : ShaderKind::Particle);
   m->setName(additive ? "Particles (additive)" : "Particles");
+  return m;
+}
+
+std::shared_ptr<Material> Material::mirror(Color tint, float reflectivity) {
+  auto m = std::make_shared<Material>(ShaderKind::Mirror, tint);
+  m->setName("Mirror");
+  m->setFloat("reflectivity", reflectivity);
   return m;
 }
 

@@ -16,6 +16,10 @@
 //                       "tile0".."tile3" metres per repeat, "detail" with "detailTile"
 //   Sky                 procedural sky: "zenithColor", "horizonColor", "groundColor",
 //                       "sunColor", "sunSize" (0.03), "clouds" 0..1, "cloudColor"
+//   Mirror              a lit surface that shows "_ReflectionTex" (what a reflection camera drew
+//                       for the viewing camera, sampled at the fragment's screen point) by
+//                       "reflectivity" 0..1 (0.85), more at grazing angles; "glossiness" (0.6),
+//                       "specular" (0.5). Without the texture it is plain lit.
 #pragma once
 
 #include <map>
@@ -29,7 +33,7 @@
 
 namespace engine {
 
-enum class ShaderKind { Lit, Paint, Glass, Unlit, VertexColorTransparent, Particle, ParticleAdditive, Terrain, Sky };
+enum class ShaderKind { Lit, Paint, Glass, Unlit, VertexColorTransparent, Particle, ParticleAdditive, Terrain, Sky, Mirror };
 
 enum class SkyPreset { ClearDay, Sunset, Overcast };
 
@@ -53,6 +57,7 @@ public:
   static std::shared_ptr<Material> skidMarks();
   static std::shared_ptr<Material> particles(bool additive = false);
   static std::shared_ptr<Material> sky(SkyPreset preset);
+  static std::shared_ptr<Material> mirror(Color tint = Color::white(), float reflectivity = 0.85f);
 
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }

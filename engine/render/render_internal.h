@@ -103,6 +103,7 @@ struct CameraPass {
   PassLighting lighting;
   bool invertCulling = false;
   RenderQuality quality = RenderQuality::Low;
+  int pixelLights = 4;  // 0: the sun lights surfaces per vertex
   std::vector<DrawItem> opaque;       // sorted by queue, then material, then mesh
   std::vector<DrawItem> transparent;  // sorted back to front
   std::vector<FlareSprite> flares;

@@ -1,7 +1,9 @@
 #include "engine/render/render_settings.h"
 
+#include "engine/core/registry.h"
 #include "engine/platform/settings.h"
 #include "engine/render/material.h"
+#include "engine/render/renderer.h"
 
 namespace engine {
 
@@ -17,6 +19,19 @@ void declareRenderSettings(SettingsSchema& schema) {
   schema.declareInt("render", "target_fps", 60, 0, 1000, "frame-rate cap when vsync is off (0: none)");
 }
 
+int QualitySettings::pixelLightCount() {
+  const Renderer* r = Renderer::active();
+  return r ? r->pixelLightCount() : 0;
+}
+
+void QualitySettings::setPixelLightCount(int count) {
+  if (Renderer* r = Renderer::active()) r->setPixelLightCount(count);
+}
+
 RenderQuality parseRenderQuality(std::string_view name) { return name == "high" ? RenderQuality::High : RenderQuality::Low; }
+
+VELKARO_REGISTER(QualitySettings) {
+  r.value("pixelLightCount", &QualitySettings::pixelLightCount, &QualitySettings::setPixelLightCount);
+}
 
 }  // namespace engine

@@ -40,6 +40,14 @@ struct RenderSettings {
 // Makes fog match the sky: its horizon colour.
 void matchFogToSky(RenderSettings& settings);
 
+// QualitySettings: the active renderer's quality values, also by name
+// ("QualitySettings.pixelLightCount"; see Renderer::pixelLightCount, 4 by default). Without a
+// renderer the count reads 0 and writes are dropped.
+struct QualitySettings {
+  static int pixelLightCount();
+  static void setPixelLightCount(int count);
+};
+
 void declareRenderSettings(SettingsSchema& schema);
 // "low" / "high"; anything else reads as low.
 RenderQuality parseRenderQuality(std::string_view name);

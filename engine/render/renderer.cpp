@@ -10,8 +10,10 @@
 #include "engine/platform/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/drawable.h"
+#include "engine/render/lens_flare.h"
 #include "engine/render/light.h"
 #include "engine/render/render_internal.h"
+#include "engine/render/skybox.h"
 
 namespace engine {
 
@@ -111,9 +113,14 @@ void Renderer::renderCamera(Camera& camera) {
     return;
   }
   ++depth_;
+  const Handle outer = current_;
+  current_ = camera.handle();
   drawCamera(camera, stats_, cameraRecords_);
+  current_ = outer;
   --depth_;
 }
+
+Camera* Renderer::currentCamera() const { return static_cast<Camera*>(resolveHandle(current_)); }
 
 RenderSettings& Renderer::settings() {
   const Scene* scene = &Engine::current().scenes().targetScene();
@@ -167,8 +174,12 @@ void Renderer::drawCamera(Camera& camera, FrameStats& stats, std::vector<CameraR
   pass.viewport = camera.pixelRect();
   pass.clear = camera.clearFlags();
   pass.background = camera.backgroundColor();
-  if (pass.clear == CameraClearFlags::Skybox) pass.sky = settings().skybox;
+  if (pass.clear == CameraClearFlags::Skybox) {
+    const Skybox* own = camera.getComponent<Skybox>();
+    pass.sky = own && own->enabled() && own->material ? own->material : settings().skybox;
+  }
   pass.quality = quality_;
+  pass.pixelLights = pixelLightCount_;
 
   CameraView& view = pass.view;
   view.view = camera.worldToCameraMatrix();
@@ -210,7 +221,8 @@ void Renderer::drawCamera(Camera& camera, FrameStats& stats, std::vector<CameraR
     drawable->collect(context);
     drawable->markVisible();
   }
-  pass.flares = std::move(flares);
+  // Only a camera with a flare layer shows lens flares.
+  if (const FlareLayer* layer = camera.getComponent<FlareLayer>(); layer && layer->enabled()) pass.flares = std::move(flares);
   pass.invertCulling = invertCulling_;
 
   // Sort plain keys, then move the items once.
@@ -276,6 +288,7 @@ void Renderer::sceneSwitched() {
   const Scene* active = Engine::current().scenes().activeScene();
   std::erase_if(looks_, [&](const SceneLook& l) { return l.scene != active; });
   invertCulling_ = false;
+  current_ = {};
   ui_.clear();
 }
 

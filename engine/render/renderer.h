@@ -84,6 +84,15 @@ public:
   bool invertCulling() const { return invertCulling_; }
   void setInvertCulling(bool on) { invertCulling_ = on; }
 
+  // How many lights light surfaces per pixel (QualitySettings::pixelLightCount): at 0 the sun
+  // lights them per vertex, without highlights, as a cheap reflection render does. Only the sun
+  // lights the scene, so any count from 1 up looks the same. 4 by default.
+  int pixelLightCount() const { return pixelLightCount_; }
+  void setPixelLightCount(int count) { pixelLightCount_ = count < 0 ? 0 : count; }
+
+  // The camera drawing now (its render hooks run inside), null between cameras.
+  Camera* currentCamera() const;
+
   // Widget geometry for this frame, drawn over every camera in the order submitted.
   void submitUi(UiDrawList list);
 
@@ -126,6 +135,8 @@ private:
   };
   std::vector<SceneLook> looks_;
   bool invertCulling_ = false;
+  int pixelLightCount_ = 4;
+  Handle current_;
   std::vector<Ref<Camera>> cameras_;
   std::vector<Ref<Drawable>> drawables_;
   std::vector<Ref<Light>> lights_;

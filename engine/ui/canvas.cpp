@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/registry.h"
+#include "engine/render/camera.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
@@ -33,6 +34,7 @@ float CanvasScaler::scaleFor(Vector2 screen) const {
 
 VELKARO_REGISTER(Canvas) {
   r.field("sortingOrder", &Canvas::sortingOrder);
+  r.field("worldCamera", &Canvas::worldCamera);
 }
 
 VELKARO_REGISTER(CanvasScaler) {

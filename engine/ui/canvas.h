@@ -1,7 +1,9 @@
 // Canvas: the root of a screen-space widget overlay, drawn over every camera. Canvases draw in
 // ascending sortingOrder (ties: the order they were enabled); within a canvas, children draw after
 // (over) their parents and later siblings over earlier ones. A Canvas below another canvas adds
-// nothing: its widgets belong to the outer one.
+// nothing: its widgets belong to the outer one. A canvas with a worldCamera that draws to the
+// screen covers only that camera's part of the screen (a minimap's corner) and scales to it;
+// without one, or when the camera is gone or draws into a texture, the whole screen.
 //
 // CanvasScaler (on the canvas's object) sets how many pixels a canvas unit is: a constant factor,
 // or scaled from a reference resolution (1280 x 720 by default) to the screen, matching its width
@@ -14,15 +16,19 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/math/vector.h"
 
 namespace engine {
+
+class Camera;
 
 class Canvas final : public Behaviour {
   VELKARO_COMPONENT(Canvas)
 public:
   Canvas() = default;
   int sortingOrder = 0;
+  Ref<Camera> worldCamera;
 
 protected:
   void onEnable() override;

@@ -9,6 +9,7 @@
 #include "engine/core/registry.h"
 #include "engine/input/input_system.h"
 #include "engine/platform/settings.h"
+#include "engine/render/camera.h"
 #include "engine/core/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_trigger.h"
@@ -41,13 +42,26 @@ const GameObject* rootCanvasObject(const GameObject& object) {
   return root;
 }
 
+// The part of the screen a canvas covers: its world camera's, else all of it.
+Rect canvasArea(const GameObject& canvasObject, Vector2 screen) {
+  const Camera* camera = canvasObject.getComponent<Canvas>()->worldCamera.get();
+  if (!camera || camera->targetTexture()) return {0, 0, screen.x, screen.y};
+  const Rect r = camera->rect();
+  const float x0 = Mathf::clamp01(r.x), y0 = Mathf::clamp01(r.y);
+  const float x1 = Mathf::clamp01(r.x + r.width), y1 = Mathf::clamp01(r.y + r.height);
+  return {x0 * screen.x, y0 * screen.y, std::max(0.0f, x1 - x0) * screen.x, std::max(0.0f, y1 - y0) * screen.y};
+}
+
 RectFrame canvasFrame(const GameObject& canvasObject, Vector2 screen) {
+  const Rect area = canvasArea(canvasObject, screen);
+  const Vector2 size{area.width, area.height};
   float scale = 1;
   if (auto* scaler = canvasObject.getComponent<CanvasScaler>(); scaler && scaler->enabled())
-    scale = scaler->scaleFor(screen);
+    scale = scaler->scaleFor(size);
   if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
   RectFrame frame;
-  frame.local = {0, 0, screen.x / scale, screen.y / scale};
+  frame.local = {0, 0, size.x / scale, size.y / scale};
+  frame.origin = {area.x, area.y};
   frame.scale = scale;
   return frame;
 }

@@ -1,5 +1,6 @@
 #include "game/scenes/race_scene.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
+#include "game/effects/placements.h"
 #include "game/garage/car_selection.h"
 #include "game/menus/buttons_script.h"
 #include "game/menus/loadingamplayyyy.h"
@@ -353,6 +355,15 @@ void buttons(const RaceHud& h) {
   go->addComponent<loadingamplayyyy>()->loadinggameplaygo = h.loading;
 }
 
+// The road of the track the race runs, for the presentation effects.
+std::vector<Vector3> raceRoad(const std::vector<TrackPlan>& tracks) {
+  std::vector<Vector3> road;
+  if (tracks.empty()) return road;
+  for (const PlanPoint& p : tracks[std::size_t(std::clamp(ButtonsScript::Levels, 0, int(tracks.size()) - 1))].route)
+    road.push_back(p.position);
+  return road;
+}
+
 void build(bool duel, RaceMap source) {
   GameObject* controller = GameObject::create("GameController");
   auto* nitroSound = controller->addComponent<AudioSource>();
@@ -388,6 +399,7 @@ void build(bool duel, RaceMap source) {
   const RaceHud hud = buildRaceHud();
   wireHud(*race, *outcome, hud);
   buttons(hud);
+  placeRaceEffects(race->CARS, raceRoad(tracks), hud.loading);
   // The countdown: its display ends it when it has run; in the duel it releases the traffic.
   auto* countdown = GameObject::create("Countdown")->addComponent<threetwooneee>();
   countdown->threetwoonego = hud.countdown;

@@ -9,6 +9,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "game/scenes/ai_track.h"
+#include "game/scenes/effects_yard.h"
 #include "game/scenes/race_scene.h"
 #include "game/scenes/showcase.h"
 #include "game/scenes/showroom.h"
@@ -55,6 +56,7 @@ void registerGameScenes(SceneManager& scenes) {
   registerTestyardScene(scenes);
   registerShowroomScene(scenes);
   registerWorldViewScenes(scenes);
+  registerEffectsYardScene(scenes);
   registerAiTrackScene(scenes);
 }
 

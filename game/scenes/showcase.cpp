@@ -328,6 +328,7 @@ void buildShowcase() {
   cam->setFieldOfView(55);
   cam->setNearClipPlane(0.2f);
   cam->setFarClipPlane(600);
+  main->addComponent<FlareLayer>();
 
   buildWidgetPanel();
 }

@@ -66,12 +66,12 @@ struct Program {
         uGround = -1, uFogMode = -1, uFogColor = -1, uFogParams = -1;
   GLint uMode = -1, uColor = -1, uMainST = -1, uGloss = -1, uSpecular = -1, uReflection = -1, uUseFog = -1;
   GLint uTiles = -1, uDetailTile = -1, uInverseViewProjection = -1, uSunDisk = -1, uSunTint = -1, uSunSize = -1,
-        uClouds = -1, uCloudColor = -1, uScreen = -1;
+        uClouds = -1, uCloudColor = -1, uScreen = -1, uPixelLights = -1;
 
   bool build(const char* vertex, const char* fragment, bool common) {
     const std::string header = "#version 330 core\n";
     const std::string shared = common ? std::string(gl::kCommon) : std::string();
-    GLuint vs = compile(GL_VERTEX_SHADER, header + vertex);
+    GLuint vs = compile(GL_VERTEX_SHADER, header + shared + vertex);
     GLuint fs = compile(GL_FRAGMENT_SHADER, header + shared + fragment);
     id = glCreateProgram();
     glAttachShader(id, vs);
@@ -95,11 +95,11 @@ struct Program {
     uSpecular = at("uSpecular"), uReflection = at("uReflection"), uUseFog = at("uUseFog");
     uTiles = at("uTiles"), uDetailTile = at("uDetailTile"), uInverseViewProjection = at("uInverseViewProjection");
     uSunDisk = at("uSunDisk"), uSunTint = at("uSunTint"), uSunSize = at("uSunSize"), uClouds = at("uClouds");
-    uCloudColor = at("uCloudColor"), uScreen = at("uScreen");
+    uCloudColor = at("uCloudColor"), uScreen = at("uScreen"), uPixelLights = at("uPixelLights");
     glUseProgram(id);
-    const char* samplers[] = {"uMainTex", "uSplat", "uLayer0", "uLayer1", "uLayer2", "uLayer3", "uDetail", "uTexture"};
-    const int units[] = {0, 0, 1, 2, 3, 4, 5, 0};
-    for (int i = 0; i < 8; ++i)
+    const char* samplers[] = {"uMainTex", "uSplat", "uLayer0", "uLayer1", "uLayer2", "uLayer3", "uDetail", "uTexture", "uReflectionTex"};
+    const int units[] = {0, 0, 1, 2, 3, 4, 5, 0, 1};
+    for (int i = 0; i < 9; ++i)
       if (GLint l = at(samplers[i]); l >= 0) glUniform1i(l, units[i]);
     return true;
   }
@@ -490,6 +490,7 @@ private:
     glUniform1i(p.uFogMode, fog);
     setColor3(p.uFogColor, l.fogColor);
     glUniform3f(p.uFogParams, l.fogStart, l.fogEnd, l.fogDensity);
+    if (p.uPixelLights >= 0) glUniform1i(p.uPixelLights, pass.pixelLights);
   }
 
   void drawSky(const CameraPass& pass) {
@@ -518,7 +519,7 @@ private:
   void bindMaterial(const Material& m) {
     const ShaderKind kind = m.shader();
     const bool culled = kind == ShaderKind::Lit || kind == ShaderKind::Paint || kind == ShaderKind::Glass || kind == ShaderKind::Terrain ||
-                        kind == ShaderKind::Unlit;
+                        kind == ShaderKind::Unlit || kind == ShaderKind::Mirror;
     if (culled) glEnable(GL_CULL_FACE), glCullFace(GL_BACK);
     else glDisable(GL_CULL_FACE);
     if (kind == ShaderKind::ParticleAdditive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
@@ -546,6 +547,7 @@ private:
       case ShaderKind::ParticleAdditive: mode = 6; break;
       case ShaderKind::Terrain:
       case ShaderKind::Sky: mode = 3; break;
+      case ShaderKind::Mirror: mode = 7; break;
     }
     glUniform1i(surface_.uMode, mode);
     glUniform4f(surface_.uColor, c.r, c.g, c.b, c.a);
@@ -553,9 +555,17 @@ private:
     glUniform4f(surface_.uMainST, s.x, s.y, o.x, o.y);
     glUniform1f(surface_.uGloss, m.getFloat("glossiness", 0.2f));
     glUniform1f(surface_.uSpecular, m.getFloat("specular", 0.15f));
-    glUniform1f(surface_.uReflection, m.getFloat("reflection", 0.0f));
     glUniform1f(surface_.uUseFog, kind == ShaderKind::Unlit ? m.getFloat("fog", 1.0f) : 1.0f);
     bindTexture(m.mainTexture().get(), 0);
+    if (kind == ShaderKind::Mirror) {
+      // A mirror seen by the camera that draws its own reflection shows no reflection.
+      const Texture* reflection = m.getTexture("_ReflectionTex").get();
+      const bool shown = reflection && reflection != targetTexture_;
+      glUniform1f(surface_.uReflection, shown ? m.getFloat("reflectivity", 0.85f) : 0.0f);
+      bindTexture(shown ? reflection : nullptr, 1);
+    } else {
+      glUniform1f(surface_.uReflection, m.getFloat("reflection", 0.0f));
+    }
   }
 
   void drawList(const std::vector<DrawItem>& items, BackendCounts& counts) {

@@ -3,7 +3,8 @@
 
 namespace engine::gl {
 
-// Shared by every surface and the terrain: the sky gradient (reflections), light and fog.
+// Shared by every surface and the terrain (both stages): the sky gradient (reflections), light
+// and fog.
 inline constexpr const char* kCommon = R"(
 uniform vec3 uCameraPos;
 uniform vec3 uToSun;
@@ -52,14 +53,18 @@ out vec3 vNormal;
 out vec4 vColor;
 out vec2 vUv;
 out vec2 vLocalUv;
+out vec4 vClip;
+out vec3 vVertexLight;  // the sun per vertex, for passes without per-pixel lights
 void main() {
   vec4 world = aModel * vec4(aPosition, 1.0);
   vWorldPos = world.xyz;
   vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+  vVertexLight = diffuseLight(normalize(vNormal));
   vColor = aColor;
   vUv = aUv * uMainST.xy + uMainST.zw;
   vLocalUv = aUv;
   gl_Position = uViewProjection * world;
+  vClip = gl_Position;
 }
 )";
 
@@ -69,20 +74,24 @@ in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUv;
 in vec2 vLocalUv;
-uniform int uMode;   // 0 lit, 1 paint, 2 glass, 3 unlit, 4 vertex colour, 5 particle, 6 additive particle
+in vec4 vClip;
+in vec3 vVertexLight;
+uniform int uMode;   // 0 lit, 1 paint, 2 glass, 3 unlit, 4 vertex colour, 5 particle, 6 additive particle, 7 mirror
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
+uniform sampler2D uReflectionTex;
 uniform float uGloss;
 uniform float uSpecular;
 uniform float uReflection;
 uniform float uUseFog;
+uniform int uPixelLights;
 out vec4 fragColor;
 void main() {
   vec4 base = uColor * texture(uMainTex, vUv);
   if (uMode <= 1) base.rgb *= vColor.rgb;  // lit and paint take vertex colours (white when a mesh has none)
   vec3 color;
   float alpha = base.a;
-  if (uMode >= 3) {
+  if (uMode >= 3 && uMode <= 6) {
     if (uMode >= 4) { base *= vColor; alpha = base.a; }
     color = base.rgb;
   } else {
@@ -93,13 +102,20 @@ void main() {
     float ndl = max(dot(n, uToSun), 0.0);
     float power = exp2(uGloss * 10.0 + 1.0);
     float specular = pow(max(dot(n, h), 0.0), power) * uSpecular * (power + 8.0) / 32.0 * ndl;
+    vec3 light = diffuseLight(n);
+    if (uPixelLights == 0) { light = vVertexLight; specular = 0.0; }
     float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
     vec3 reflected = skyGradient(reflect(-v, n));
     if (uMode == 2) {
-      color = base.rgb * diffuseLight(n) * 0.5 + reflected * uReflection * mix(0.25, 1.0, fresnel) + uSunColor * specular;
+      color = base.rgb * light * 0.5 + reflected * uReflection * mix(0.25, 1.0, fresnel) + uSunColor * specular;
       alpha = mix(base.a, 1.0, fresnel);
+    } else if (uMode == 7) {
+      // The reflection camera drew what this camera sees mirrored, pixel for pixel.
+      vec3 mirrored = texture(uReflectionTex, vClip.xy / vClip.w * 0.5 + 0.5).rgb * uColor.rgb;
+      color = mix(base.rgb * light, mirrored, uReflection * mix(0.75, 1.0, fresnel)) + uSunColor * specular;
+      alpha = 1.0;
     } else {
-      color = base.rgb * diffuseLight(n) + uSunColor * specular;
+      color = base.rgb * light + uSunColor * specular;
       if (uMode == 1) color = mix(color, reflected, uReflection * mix(0.35, 1.0, fresnel));
     }
   }

@@ -7,8 +7,10 @@
 #include "engine/platform/window.h"
 #include "engine/render/camera.h"
 #include "engine/render/drawable.h"
+#include "engine/render/lens_flare.h"
 #include "engine/render/light.h"
 #include "engine/render/renderer.h"
+#include "engine/render/skybox.h"
 
 namespace engine {
 namespace {
@@ -127,6 +129,45 @@ TEST_F(GlRender, WidgetImageTintedBlackIsBlack) {
   // Top-left origin: the quad spans rows 80..160 from the top.
   expectNear(at(image, 160, 85), {0, 0, 0}, 1);
   expectNear(at(image, 160, 75), {255, 255, 255}, 1);
+}
+
+TEST_F(GlRender, ACameraDrawsItsOwnSkyWhileItsSkyboxIsOnElseTheScenes) {
+  renderer_->settings().skybox = Material::sky(SkyPreset::ClearDay);
+  auto red = Material::sky(SkyPreset::ClearDay);
+  for (const char* k : {"zenithColor", "horizonColor", "groundColor"}) red->setColor(k, Color::red());
+  red->setFloat("sunSize", 0), red->setFloat("clouds", 0);
+  Camera* camera = makeCamera("Camera", {0, 0, 0});
+  camera->setClearFlags(CameraClearFlags::Skybox);
+  auto* sky = camera->gameObject()->addComponent<Skybox>();
+  sky->material = red;
+  Rgb own = at(frame(), 160, 120);
+  EXPECT_GT(own.r, 200);
+  EXPECT_LT(own.b, 40);
+  sky->setEnabled(false);
+  Rgb scene = at(frame(), 160, 120);
+  EXPECT_GT(scene.b, scene.r) << "the scene's blue sky";
+}
+
+TEST_F(GlRender, OnlyACameraWithAFlareLayerShowsLensFlares) {
+  Camera* camera = makeCamera("Camera", {0, 0, -5});
+  GameObject::create("Lamp")->addComponent<LensFlare>();
+  expectNear(at(frame(), 160, 120), {0, 0, 0}, 1);
+  camera->gameObject()->addComponent<FlareLayer>();
+  EXPECT_GT(at(frame(), 160, 120).r, 60);
+}
+
+TEST_F(GlRender, WithoutPerPixelLightsSurfacesLoseTheirHighlights) {
+  // The sun behind the camera: the face towards it is all highlight.
+  addFrontLight();
+  makeCamera("Camera", {0, 0, -3});
+  auto shiny = Material::lit(Color::from255(90, 90, 90));
+  shiny->setFloat("specular", 1);
+  makeCube("Cube", {0, 0, 0}, shiny);
+  const int lit = at(frame(), 160, 120).r;
+  renderer_->setPixelLightCount(0);
+  const int vertexLit = at(frame(), 160, 120).r;
+  EXPECT_GT(lit, vertexLit + 20);
+  EXPECT_GT(vertexLit, 40) << "the sun still lights it, per vertex";
 }
 
 }  // namespace
