@@ -14,6 +14,8 @@ pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# Downloaded JPEGs decode through libjpeg-turbo: it stands up to hostile entropy data.
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 # Only to route its error messages to our log: OpenAL Soft plays through it.
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 

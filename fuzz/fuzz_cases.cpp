@@ -1,5 +1,6 @@
 #include "fuzz/fuzz_cases.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string_view>
 
@@ -20,6 +21,7 @@
 #include "engine/platform/settings.h"
 #include "engine/prefs/pref_store.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/texture.h"
 #include "engine/services/services.h"
 #include "engine/services/services_settings.h"
 #include "engine/ui/canvas.h"
@@ -30,6 +32,8 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_system.h"
+#include "game/ads/Tarvix/app_reply.h"
+#include "game/menus/version_parts.h"
 
 namespace velkaro_fuzz {
 
@@ -179,5 +183,26 @@ void settingsReader(std::span<const std::uint8_t> bytes) {
 }
 
 void fontCheck(std::span<const std::uint8_t> bytes) { (void)fontProblem(bytes); }
+
+namespace {
+std::string_view asText(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+}  // namespace
+
+void promotionReply(std::span<const std::uint8_t> bytes) {
+  if (const auto app = game::readApp(asText(bytes))) (void)game::isHeaderValue(app->pro_code);
+}
+
+void versionNumber(std::span<const std::uint8_t> bytes) {
+  // Two versions from one input: the text before the first newline against the rest.
+  const std::string_view text = asText(bytes);
+  const std::size_t split = std::min(text.find('\n'), text.size());
+  const auto a = game::versionParts(text.substr(0, split));
+  const auto b = game::versionParts(text.substr(split));
+  if (a && b) (void)game::compareVersions(*a, *b);
+}
+
+void pictureDecode(std::span<const std::uint8_t> bytes) { (void)tryDecodePicture(bytes); }
 
 }  // namespace velkaro_fuzz

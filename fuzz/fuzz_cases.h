@@ -1,6 +1,6 @@
 // The fuzzed readers, one function each: the bytes of one input in, no result out. Each must
 // return for every input without a crash, a hang or a memory error; a bad input is a script error,
-// a settings error or a refused font, never a fault. The libFuzzer programs (fuzz_main.cpp, built
+// a settings error, a refused font, reply or picture, never a fault. The libFuzzer programs (fuzz_main.cpp, built
 // by scripts/fuzz.sh) and the ordinary regression test (tests/fuzz) call the same functions.
 #pragma once
 
@@ -17,5 +17,11 @@ void scriptReader(std::span<const std::uint8_t> bytes);
 void settingsReader(std::span<const std::uint8_t> bytes);
 // A font file's bytes through the font check.
 void fontCheck(std::span<const std::uint8_t> bytes);
+// The promotion service's reply, read as the promotion tile reads it.
+void promotionReply(std::span<const std::uint8_t> bytes);
+// Version texts, parsed and compared as the version check does.
+void versionNumber(std::span<const std::uint8_t> bytes);
+// A downloaded picture through the decoder, at the download limits.
+void pictureDecode(std::span<const std::uint8_t> bytes);
 
 }  // namespace velkaro_fuzz

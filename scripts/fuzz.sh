@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Fuzzes the readers of hostile input with libFuzzer: the script reader, the settings reader and the
-# font check. Not part of scripts/test.sh or CI: run it by hand.
-#   scripts/fuzz.sh [SECONDS] [CASE...]    CASE: script_reader, settings_reader, font_check
+# Fuzzes the readers of hostile input with libFuzzer: the script reader, the settings reader, the
+# font check, the promotion reply, the version numbers and the picture decoder. Not part of scripts/test.sh or CI: run it by hand.
+#   scripts/fuzz.sh [SECONDS] [CASE...]    CASE: script_reader, settings_reader, font_check,
+#                                          promotion_reply, version_number, picture_decode
 # Builds with Debian's clang (address and undefined-behaviour sanitizers) in build-fuzz/, runs the
 # cases side by side, each on one core for SECONDS (600 by default), and prints per case the
 # executions, the corpus and the time. Corpora grow in build-fuzz/corpus/CASE from fuzz/seeds/CASE;
@@ -13,7 +14,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
 cases=("$@")
-[ ${#cases[@]} -eq 0 ] && cases=(script_reader settings_reader font_check)
+[ ${#cases[@]} -eq 0 ] && cases=(script_reader settings_reader font_check promotion_reply version_number picture_decode)
 
 bash scripts/install-deps.sh clang libclang-rt-14-dev
 
@@ -38,6 +39,7 @@ for c in "${cases[@]}"; do
   [ "$c" = font_check ] && cp -n /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$corpus"/
   max_len=65536
   [ "$c" = font_check ] && max_len=1048576
+  [ "$c" = picture_decode ] && max_len=262144
   "$build/fuzz/fuzz_$c" "$corpus" -artifact_prefix="$crashes/" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=4096 -max_len=$max_len -print_final_stats=1 >"$build/fuzz-$c.log" 2>&1 &
   pids+=($!)

@@ -10,7 +10,7 @@ packages=(
   libbullet-dev librecast-dev
   libopenal-dev libasound2-dev libsqlite3-dev libcurl4-openssl-dev
   nlohmann-json3-dev libtomlplusplus-dev libspdlog-dev libfmt-dev
-  libimgui-dev libstb-dev fonts-dejavu-core
+  libimgui-dev libstb-dev libjpeg62-turbo-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   valgrind jq bc

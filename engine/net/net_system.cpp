@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/core/assert.h"
@@ -28,13 +29,6 @@ bool headerTextIsClean(const std::string& text) {
 }
 
 // For the log: a refused address may carry line breaks meant to forge log lines.
-std::string printable(std::string_view text) {
-  std::string out(text.substr(0, 200));
-  for (char& c : out)
-    if ((unsigned char)c < 0x20 || c == 0x7f) c = '?';
-  return out;
-}
-
 // Curl reads 0 ms as "no timeout": a timeout outside these seconds is a mistake, not a wish.
 constexpr double kShortestTimeout = 0.001, kLongestConnectTimeout = 600, kLongestTimeout = 3600;
 constexpr std::size_t kMaxHeaderBytes = std::size_t(64) << 10;
@@ -63,20 +57,32 @@ void declareNetSettings(SettingsSchema& schema) {
                       "seconds to wait for a connection");
   schema.declareFloat("net", "timeout", d.timeoutSeconds, kShortestTimeout, kLongestTimeout,
                       "seconds a whole request may take");
-  schema.declareInt("net", "max_body", int64_t(d.maxBodyBytes), 1, int64_t(1) << 30, "largest reply body in bytes");
+  schema.declareInt("net", "max_text_body", int64_t(d.maxTextBytes), 1, int64_t(1) << 30,
+                    "largest text reply in bytes");
+  schema.declareInt("net", "max_picture_body", int64_t(d.maxPictureBytes), 1, int64_t(1) << 30,
+                    "largest picture download in bytes");
+  schema.declareInt("net", "low_speed_limit", d.lowSpeedBytesPerSecond, 1, int64_t(1) << 30,
+                    "bytes per second below which a reply counts as stalled");
+  schema.declareInt("net", "low_speed_time", d.lowSpeedSeconds, 1, 600,
+                    "seconds a reply may stall before it is dropped");
   schema.declare("net", "version_host", d.versionHost, "base address of the version service");
   schema.declare("net", "promotion_host", d.promotionHost, "base address of the promotion service");
   schema.declare("net", "store_host", d.storeHost, "base address of the store pages");
+  schema.declare("net", "publisher_id", d.publisherId, "the game's publisher id at the promotion service");
 }
 
 NetConfig netConfigFromSettings(const Settings& settings) {
   NetConfig c;
   c.connectTimeoutSeconds = settings.getFloat("net.connect_timeout");
   c.timeoutSeconds = settings.getFloat("net.timeout");
-  c.maxBodyBytes = std::size_t(std::max<int64_t>(0, settings.getInt("net.max_body")));
+  c.maxTextBytes = std::size_t(std::max<int64_t>(0, settings.getInt("net.max_text_body")));
+  c.maxPictureBytes = std::size_t(std::max<int64_t>(0, settings.getInt("net.max_picture_body")));
+  c.lowSpeedBytesPerSecond = long(settings.getInt("net.low_speed_limit"));
+  c.lowSpeedSeconds = long(settings.getInt("net.low_speed_time"));
   c.versionHost = settings.getString("net.version_host");
   c.promotionHost = settings.getString("net.promotion_host");
   c.storeHost = settings.getString("net.store_host");
+  c.publisherId = settings.getString("net.publisher_id");
   return c;
 }
 
@@ -146,6 +152,12 @@ NetSystem::~NetSystem() {
   running_.clear();
   for (auto& [request, reason] : refused_) stopUnheard(*request, "cancelled");
   refused_.clear();
+  for (Decode& d : decoding_) {
+    d.result.wait();
+    stopUnheard(*d.request, "cancelled");
+  }
+  decoding_.clear();
+  for (auto& f : abandoned_) f.wait();
   curl_multi_cleanup(static_cast<CURLM*>(multi_));
   curl_global_cleanup();
 }
@@ -153,7 +165,7 @@ NetSystem::~NetSystem() {
 void NetSystem::start(std::shared_ptr<WebRequest> request) {
   auto transfer = std::make_unique<Transfer>();
   transfer->request = request;
-  transfer->maxBody = config_.maxBodyBytes;
+  transfer->maxBody = request->wantsTexture_ ? config_.maxPictureBytes : config_.maxTextBytes;
   request->owner_ = this;
 
   auto refuse = [&](std::string reason) {
@@ -196,7 +208,9 @@ void NetSystem::start(std::shared_ptr<WebRequest> request) {
   curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.0/8,::1");
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, millis(config_.connectTimeoutSeconds));
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, millis(config_.timeoutSeconds));
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(config_.maxBodyBytes));
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, config_.lowSpeedBytesPerSecond);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, config_.lowSpeedSeconds);
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(transfer->maxBody));
   curl_easy_setopt(easy, CURLOPT_USERAGENT, "Velkaro");
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::write);
@@ -229,6 +243,38 @@ void NetSystem::cancel(WebRequest& request) {
       return;
     }
   }
+  for (auto it = decoding_.begin(); it != decoding_.end(); ++it) {
+    if (it->request.get() == &request) {
+      abandoned_.push_back(std::move(it->result));
+      stopUnheard(request, "aborted");
+      decoding_.erase(it);
+      return;
+    }
+  }
+}
+
+void NetSystem::collectDecodes() {
+  std::erase_if(abandoned_, [](auto& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  std::vector<Decode> ready;
+  for (auto it = decoding_.begin(); it != decoding_.end();) {
+    if (it->result.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      ready.push_back(std::move(*it));
+      it = decoding_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (Decode& d : ready) {
+    DecodedPicture picture = d.result.get();
+    WebRequest& request = *d.request;
+    request.texture_ = std::move(picture.texture);
+    if (request.texture_) {
+      request.complete(WebResult::Success, {});
+    } else {
+      spdlog::warn("net: picture from {} refused: {}", printable(request.url_), picture.refusal);
+      request.complete(WebResult::DataProcessingError, "the reply is not a picture within the limits: " + picture.refusal);
+    }
+  }
 }
 
 void NetSystem::pollInput() {
@@ -236,6 +282,7 @@ void NetSystem::pollInput() {
   auto refused = std::move(refused_);
   refused_.clear();
   for (auto& [request, reason] : refused) request->complete(WebResult::ConnectionError, reason);
+  collectDecodes();
 
   if (running_.empty()) return;
   int stillRunning = 0;
@@ -265,7 +312,7 @@ void NetSystem::finish(Transfer& transfer, int curlCode) {
     request.body_.clear();
     request.body_.shrink_to_fit();
     request.complete(WebResult::DataProcessingError,
-                     "reply body over the limit of " + std::to_string(config_.maxBodyBytes) + " bytes");
+                     "reply body over the limit of " + std::to_string(transfer.maxBody) + " bytes");
   } else if (transfer.headersOverCap || (code == CURLE_OUT_OF_MEMORY && !transfer.headersDone)) {
     // Curl refuses a single header line over its own limit as "out of memory" before we see it.
     request.complete(WebResult::DataProcessingError,
@@ -277,11 +324,12 @@ void NetSystem::finish(Transfer& transfer, int curlCode) {
   } else if (status < 200 || status >= 300) {
     request.complete(WebResult::ProtocolError, "HTTP " + std::to_string(status));
   } else if (request.wantsTexture_) {
-    request.texture_ = decodePicture(request.data(), config_.pictureLimits);
-    if (request.texture_)
-      request.complete(WebResult::Success, {});
-    else
-      request.complete(WebResult::DataProcessingError, "the reply is not a picture within the limits");
+    // The body goes to the worker: nothing else reads it until the request completes.
+    auto decode = [body = std::move(request.body_), limits = config_.pictureLimits] {
+      return tryDecodePicture({reinterpret_cast<const std::uint8_t*>(body.data()), body.size()}, limits);
+    };
+    request.body_.clear();
+    decoding_.push_back({transfer.request, std::async(std::launch::async, std::move(decode))});
   } else {
     request.complete(WebResult::Success, {});
   }

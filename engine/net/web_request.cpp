@@ -9,6 +9,22 @@
 
 namespace engine {
 
+std::string printable(std::string_view text) {
+  std::string out(text.substr(0, 200));
+  for (char& c : out)
+    if ((unsigned char)c < 0x20 || c == 0x7f) c = '?';
+  return out;
+}
+
+bool carriesUnescaped(std::string_view text, std::string_view extra) {
+  for (const char c : text) {
+    const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                            c == '.' || c == '_' || c == '~';
+    if (!unreserved && extra.find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
 std::string buildUrl(std::string_view base, const std::vector<std::pair<std::string, std::string>>& query) {
   std::string url(base);
   char separator = url.find('?') == std::string::npos ? '?' : '&';

@@ -35,6 +35,16 @@ class Texture;
 
 enum class WebResult { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError };
 
+// True when every byte of `text` may stand in a URL as it is: letters, digits, "-._~" and the
+// bytes of `extra`. Settings appended to an address without escaping are checked with it: a base
+// address with kUrlDelimiters, a query value with none ("com.velkaro.rally" passes, "a&b" not).
+inline constexpr std::string_view kUrlDelimiters = ":/?#[]@!$&'()*+,;=%";
+bool carriesUnescaped(std::string_view text, std::string_view extra = {});
+
+// Outside text as it may stand in the log: its first 200 bytes, control characters as "?", so a
+// reply cannot write lines of its own into the log.
+std::string printable(std::string_view text);
+
 // base + "?" (or "&" when base has a query) + escaped key=value pairs joined by "&".
 std::string buildUrl(std::string_view base, const std::vector<std::pair<std::string, std::string>>& query);
 

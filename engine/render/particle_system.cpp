@@ -88,6 +88,7 @@ void ParticleSystem::spawn(int count) {
       p.position = t->transformPoint(offset);
       p.velocity = t->transformDirection(p.velocity);
     }
+    p.ground = t->transformPoint(Vector3::zero()).y - s.shapeRadius;
     p.age = 0;
     p.lifetime = std::max(0.01f, random_.range(s.startLifetime.x, s.startLifetime.y));
     p.size = random_.range(s.startSize.x, s.startSize.y);
@@ -196,8 +197,10 @@ void ParticleSystem::collect(DrawContext& context) {
   std::vector<Vector3> v;
   std::vector<Color> c;
   std::vector<Vector2> uv;
+  std::vector<Vector3> fade;  // the shaders read (unused, ground height, fade height) from the normals
   std::vector<std::uint32_t> tri;
   v.reserve(order.size() * 4), c.reserve(order.size() * 4), uv.reserve(order.size() * 4), tri.reserve(order.size() * 6);
+  const float groundFade = settings_.groundFade;
   const Vector3 right = context.view.right, up = context.view.up;
   const bool sized = settings_.sizeOverLifetime.length() > 0;
   for (const auto& [distance, p] : order) {
@@ -210,6 +213,7 @@ void ParticleSystem::collect(DrawContext& context) {
                        centre + right * half - up * half});
     c.insert(c.end(), {colour, colour, colour, colour});
     uv.insert(uv.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    if (groundFade > 0) fade.insert(fade.end(), 4, Vector3{0, p->ground, groundFade});
     tri.insert(tri.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   }
   if (!mesh_) {
@@ -221,6 +225,7 @@ void ParticleSystem::collect(DrawContext& context) {
   mesh_->setVertices(std::move(v));
   mesh_->setColors(std::move(c));
   mesh_->setUv(std::move(uv));
+  if (!fade.empty()) mesh_->setNormals(std::move(fade));
   mesh_->setTriangles(std::move(tri));
   context.add(mesh_, 0, sharedMaterial(), Matrix4x4::identity(), worldBounds().center);
 }

@@ -53,6 +53,10 @@ struct ParticleSettings {
   float shapeRadius = 0.1f;
   std::vector<ColorKey> colorOverLifetime;  // multiplies startColor; empty: unchanged
   AnimationCurve sizeOverLifetime;          // multiplies the size; empty: unchanged
+  // Metres above the ground over which particles fade in, so that they meet it softly (0: off).
+  // The ground is the height a particle left from, less the shape's radius: emitters at the
+  // ground (wheel dust) meet it there.
+  float groundFade = 0.0f;
 };
 
 class ParticleSystem final : public Drawable {
@@ -90,6 +94,7 @@ private:
   struct Particle {
     Vector3 position, velocity;
     float age, lifetime, size;
+    float ground;  // world height it fades into
     Color color;
   };
   void spawn(int count);

@@ -56,6 +56,7 @@ struct DrawItem {
   int subMesh = 0;
   float distance = 0;  // from the camera, for sorting
   Handle drawable;     // who asked for it
+  int group = 0;       // timed frames: the share of the frame time it counts to
 };
 
 // A screen-space sprite of a lens flare, in normalized device coordinates.
@@ -69,9 +70,15 @@ struct DrawContext {
   const CameraView& view;
   const Frustum& frustum;
   RenderQuality quality;
+  float farCull;  // metres; boxes wholly farther away are hidden by the fog (0: none)
   std::vector<DrawItem>& items;
   std::vector<FlareSprite>& flares;
   Handle drawable;
+
+  // In the view and nearer than the fog's end.
+  bool sees(const Bounds& world) const {
+    return (farCull <= 0 || world.sqrDistance(view.position) <= farCull * farCull) && frustum.intersects(world);
+  }
 
   void add(std::shared_ptr<const Mesh> mesh, int subMesh, std::shared_ptr<const Material> material, const Matrix4x4& model,
            Vector3 worldCenter) {
@@ -102,9 +109,10 @@ struct CameraPass {
   CameraView view;
   PassLighting lighting;
   bool invertCulling = false;
+  bool timed = false;  // finish each group's draws before the next and time them
   RenderQuality quality = RenderQuality::Low;
   int pixelLights = 4;  // 0: the sun lights surfaces per vertex
-  std::vector<DrawItem> opaque;       // sorted by queue, then material, then mesh
+  std::vector<DrawItem> opaque;       // by queue, then material, then mesh (the nearest batches first)
   std::vector<DrawItem> transparent;  // sorted back to front
   std::vector<FlareSprite> flares;
 };
@@ -116,9 +124,14 @@ inline bool continuesDraw(const UiDrawCommand& previous, const UiDrawCommand& ne
          next.indexOffset == previous.indexOffset + previous.indexCount;
 }
 
+inline constexpr int kTimedGroups = 8;
+
 struct BackendCounts {
   int drawCalls = 0;
   int materialChanges = 0;
+  // Timed passes: per DrawItem::group (0 also the clear and the sky), the wall time and the
+  // processor time of all threads.
+  double seconds[kTimedGroups] = {}, cpuSeconds[kTimedGroups] = {};
 };
 
 class RenderBackend {
@@ -130,10 +143,11 @@ public:
   virtual bool drawsFrames() const { return true; }
   // The window's size in pixels now.
   virtual void surfaceSize(int& width, int& height) const = 0;
-  virtual void beginFrame(int width, int height) = 0;
+  virtual void beginFrame(int width, int height, RenderQuality quality) = 0;
   virtual BackendCounts drawPass(const CameraPass& pass) = 0;
   // Lists in window pixels, top-left origin.
-  virtual BackendCounts drawUi(const std::vector<UiDrawList>& lists, int width, int height) = 0;
+  // timed: the time of the widgets in seconds[0].
+  virtual BackendCounts drawUi(const std::vector<UiDrawList>& lists, int width, int height, bool timed) = 0;
   // Puts the frame on the window's back buffer (the caller swaps).
   virtual void endFrame() = 0;
   virtual std::optional<PixelImage> readFramebuffer() = 0;

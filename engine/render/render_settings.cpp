@@ -12,8 +12,8 @@ void matchFogToSky(RenderSettings& settings) {
 }
 
 void declareRenderSettings(SettingsSchema& schema) {
-  schema.declareChoice("render", "quality", "low", {"low", "high"},
-                       "low fits software rendering (no shadows, fewer particles); high a desktop GPU");
+  schema.declareChoice("render", "quality", "low", {"low", "medium", "high"},
+                       "low fits software rendering (fewer particles, coarse terrain, shorter view); high a desktop GPU");
   schema.declare("render", "vsync", true, "wait for the display's refresh");
   schema.declare("render", "fullscreen", false, "start in fullscreen");
   schema.declareInt("render", "target_fps", 60, 0, 1000, "frame-rate cap when vsync is off (0: none)");
@@ -28,7 +28,21 @@ void QualitySettings::setPixelLightCount(int count) {
   if (Renderer* r = Renderer::active()) r->setPixelLightCount(count);
 }
 
-RenderQuality parseRenderQuality(std::string_view name) { return name == "high" ? RenderQuality::High : RenderQuality::Low; }
+RenderQuality parseRenderQuality(std::string_view name) {
+  if (name == "high") return RenderQuality::High;
+  return name == "medium" ? RenderQuality::Medium : RenderQuality::Low;
+}
+
+float drawDistance(RenderQuality quality) {
+  switch (quality) {
+    case RenderQuality::Low: return 420;
+    case RenderQuality::Medium: return 650;
+    case RenderQuality::High: break;
+  }
+  return 0;
+}
+
+float renderScale(RenderQuality quality) { return quality == RenderQuality::Low ? 0.75f : 1.0f; }
 
 VELKARO_REGISTER(QualitySettings) {
   r.value("pixelLightCount", &QualitySettings::pixelLightCount, &QualitySettings::setPixelLightCount);

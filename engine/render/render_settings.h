@@ -4,8 +4,9 @@
 // 450 m in the sky's horizon colour.
 //
 // The [render] settings section (declareRenderSettings): quality = "low" (low: software
-// rendering, no shadows, half the particles; high: a desktop GPU), vsync = true,
-// fullscreen = false, target_fps = 60 (0..1000, 0: no cap).
+// rendering, half the particles, coarse terrain, a cheap ground shader, a 420 m draw distance;
+// medium: full ground detail to 650 m; high: a desktop GPU, the scene's own fog and filtering),
+// vsync = true, fullscreen = false, target_fps = 60 (0..1000, 0: no cap).
 #pragma once
 
 #include <memory>
@@ -21,7 +22,14 @@ class Material;
 class SettingsSchema;
 
 enum class FogMode { Linear, Exponential, ExponentialSquared };
-enum class RenderQuality { Low, High };
+enum class RenderQuality { Low, Medium, High };
+
+// How far a preset draws: the fog ends there at the latest, and whatever lies wholly past the
+// fog's end is not drawn (it would show as plain fog colour). 0: the scene's own fog.
+float drawDistance(RenderQuality quality);
+// The share of the window's width and height the scene is drawn at (then stretched to it; the
+// widgets stay sharp): 0.75 on low, where a software rasteriser pays by the pixel.
+float renderScale(RenderQuality quality);
 
 struct RenderSettings {
   Color ambientLight{0.42f, 0.45f, 0.5f, 1};
@@ -49,7 +57,7 @@ struct QualitySettings {
 };
 
 void declareRenderSettings(SettingsSchema& schema);
-// "low" / "high"; anything else reads as low.
+// "low" / "medium" / "high"; anything else reads as low.
 RenderQuality parseRenderQuality(std::string_view name);
 
 }  // namespace engine

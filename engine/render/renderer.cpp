@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
@@ -88,7 +89,7 @@ void Renderer::beginFrameIfNeeded() {
   frameOpen_ = true;
   int w = 0, h = 0;
   backend_->surfaceSize(w, h);
-  backend_->beginFrame(w, h);
+  backend_->beginFrame(w, h, quality_);
 }
 
 void Renderer::render() {
@@ -155,6 +156,11 @@ void Renderer::fillLighting(CameraPass& pass) {
   l.fogDensity = look.fogDensity;
   l.fogStart = look.fogStartDistance;
   l.fogEnd = std::max(look.fogEndDistance, look.fogStartDistance + 0.01f);
+  // A preset's draw distance pulls a farther fog in, keeping its start at the same share of it.
+  if (const float reach = drawDistance(quality_); l.fog && l.fogMode == FogMode::Linear && reach > 0 && l.fogEnd > reach) {
+    l.fogStart *= reach / l.fogEnd;
+    l.fogEnd = reach;
+  }
   l.flareStrength = look.flareStrength;
   if (const Material* sky = look.skybox.get()) {
     l.zenith = sky->getColor("zenithColor", l.zenith);
@@ -197,13 +203,17 @@ void Renderer::drawCamera(Camera& camera, FrameStats& stats, std::vector<CameraR
   record.camera = camera.handle();
   const Frustum frustum(view.viewProjection);
   const std::uint32_t mask = camera.cullingMask();
+  // Past a linear fog's end all is fog colour: nothing there is drawn.
+  const float farCull = pass.lighting.fog && pass.lighting.fogMode == FogMode::Linear && !view.orthographic ? pass.lighting.fogEnd : 0;
   std::vector<DrawItem> items;
   std::vector<Handle> visible;
+  std::vector<FlareSprite> flares;
+  const DrawContext sight{view, frustum, quality_, farCull, items, flares, {}};
   for (const Ref<Drawable>& d : drawables_) {
     Drawable* drawable = d.get();
     if (!drawable || !drawable->isActiveAndEnabled()) continue;
     const int layer = drawable->gameObject()->layer();
-    if (!(mask & (1u << layer)) || !frustum.intersects(drawable->worldBounds())) {
+    if (!(mask & (1u << layer)) || !sight.sees(drawable->worldBounds())) {
       ++record.culled;
       continue;
     }
@@ -213,38 +223,57 @@ void Renderer::drawCamera(Camera& camera, FrameStats& stats, std::vector<CameraR
   // what its object draws.
   for (Handle h : visible)
     if (auto* drawable = static_cast<Drawable*>(resolveHandle(h))) drawable->runRenderHooks();
-  std::vector<FlareSprite> flares;
   for (Handle h : visible) {
     auto* drawable = static_cast<Drawable*>(resolveHandle(h));
     if (!drawable || !drawable->isActiveAndEnabled()) continue;
-    DrawContext context{view, frustum, quality_, items, flares, h};
+    const std::size_t first = items.size();
+    DrawContext context{view, frustum, quality_, farCull, items, flares, h};
     drawable->collect(context);
     drawable->markVisible();
+    if (groupOf_) {
+      const int group = std::clamp(groupOf_(*drawable), 0, kTimedGroups - 1);
+      for (std::size_t i = first; i < items.size(); ++i) items[i].group = group;
+    }
   }
   // Only a camera with a flare layer shows lens flares.
   if (const FlareLayer* layer = camera.getComponent<FlareLayer>(); layer && layer->enabled()) pass.flares = std::move(flares);
   pass.invertCulling = invertCulling_;
+  pass.timed = bool(groupOf_);
 
-  // Sort plain keys, then move the items once.
+  // Sort plain keys, then move the items once. Opaque batches (a material, within it a mesh) go
+  // nearest first, so that the depth test spares the shading of what they hide.
   struct Key {
+    int group;  // 0 unless timed
     int queue;
+    float materialNear, meshNear;
     std::uintptr_t material, mesh;
     float distance;
     std::uint32_t index;
   };
+  std::unordered_map<const void*, float> nearest;
+  for (const DrawItem& d : items)
+    for (const void* batch : {static_cast<const void*>(d.material.get()), static_cast<const void*>(d.mesh.get())}) {
+      auto [at, fresh] = nearest.try_emplace(batch, d.distance);
+      if (!fresh) at->second = std::min(at->second, d.distance);
+    }
   std::vector<Key> opaque, transparent;
   for (std::uint32_t i = 0; i < items.size(); ++i) {
     const DrawItem& d = items[i];
-    const Key k{d.material->renderQueue(), std::uintptr_t(d.material.get()), std::uintptr_t(d.mesh.get()), d.distance, i};
+    const Key k{d.group, d.material->renderQueue(), nearest[d.material.get()], nearest[d.mesh.get()],
+                std::uintptr_t(d.material.get()), std::uintptr_t(d.mesh.get()), d.distance, i};
     (d.material->isTransparent() ? transparent : opaque).push_back(k);
   }
   std::sort(opaque.begin(), opaque.end(), [](const Key& a, const Key& b) {
+    if (a.group != b.group) return a.group < b.group;
     if (a.queue != b.queue) return a.queue < b.queue;
+    if (a.materialNear != b.materialNear) return a.materialNear < b.materialNear;
     if (a.material != b.material) return a.material < b.material;
+    if (a.meshNear != b.meshNear) return a.meshNear < b.meshNear;
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
     return a.index < b.index;
   });
   std::sort(transparent.begin(), transparent.end(), [](const Key& a, const Key& b) {
+    if (a.group != b.group) return a.group < b.group;
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.distance != b.distance) return a.distance > b.distance;
     return a.index < b.index;
@@ -265,15 +294,21 @@ void Renderer::drawCamera(Camera& camera, FrameStats& stats, std::vector<CameraR
   stats.drawCalls += counts.drawCalls;
   stats.materialChanges += counts.materialChanges;
   stats.culled += record.culled;
+  for (int g = 0; g < kTimedGroups; ++g) {
+    stats.groupMs[g] += counts.seconds[g] * 1000;
+    stats.groupCpuMs[g] += counts.cpuSeconds[g] * 1000;
+  }
   records.push_back(std::move(record));
 }
 
 void Renderer::endOfFrame() {
   if (!backend_->drawsFrames()) return;
   beginFrameIfNeeded();
-  const BackendCounts ui = backend_->drawUi(ui_, width(), height());
+  const BackendCounts ui = backend_->drawUi(ui_, width(), height(), bool(groupOf_));
   for (const UiDrawList& l : ui_) stats_.uiCommands += int(l.commands.size());
   stats_.drawCalls += ui.drawCalls;
+  stats_.uiMs += ui.seconds[0] * 1000;
+  stats_.uiCpuMs += ui.cpuSeconds[0] * 1000;
   ui_.clear();
   backend_->endFrame();
   frameOpen_ = false;

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,7 +52,15 @@ struct FrameStats {
   int materialChanges = 0;  // batches: consecutive draws sharing a material bind once
   int culled = 0;
   int uiCommands = 0;
+  // Timed frames only: milliseconds per draw group (group 0 also holds the clears and the sky)
+  // and of the widgets, in wall time and in the processor time of all threads (a software
+  // rasteriser's work, steadier on a busy machine).
+  double groupMs[8] = {}, groupCpuMs[8] = {};
+  double uiMs = 0, uiCpuMs = 0;
 };
+
+// For timed frames: the group (0 … 7) a drawable's draws count to.
+using DrawGroupOf = std::function<int(const Drawable&)>;
 
 class Renderer final : public EngineSystem {
 public:
@@ -99,6 +108,10 @@ public:
   // Draws one camera now (Camera::render), also a disabled one.
   void renderCamera(Camera& camera);
 
+  // Frame-time split for benchmarks: with a grouping set, every pass draws group by group and
+  // waits for each group to finish (slower frames, but each group's time is its own); null: off.
+  void setTimedGroups(DrawGroupOf groupOf) { groupOf_ = std::move(groupOf); }
+
   const FrameStats& lastFrameStats() const { return lastStats_; }
   const std::vector<CameraRecord>& lastFrameCameras() const { return lastCameras_; }
 
@@ -137,6 +150,7 @@ private:
   bool invertCulling_ = false;
   int pixelLightCount_ = 4;
   Handle current_;
+  DrawGroupOf groupOf_;
   std::vector<Ref<Camera>> cameras_;
   std::vector<Ref<Drawable>> drawables_;
   std::vector<Ref<Light>> lights_;

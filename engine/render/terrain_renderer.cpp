@@ -143,7 +143,7 @@ void TerrainRenderer::collect(DrawContext& context) {
   const Matrix4x4& model = transform()->localToWorldMatrix();
   for (const Chunk& c : chunks_) {
     const Bounds world = transformBounds(model, c.local);
-    if (context.frustum.intersects(world)) context.add(c.mesh, 0, material, model, world.center);
+    if (context.sees(world)) context.add(c.mesh, 0, material, model, world.center);
   }
 }
 

@@ -106,9 +106,20 @@ struct PictureLimits {
   int maxHeight = 4096;
   std::size_t maxDecodedBytes = std::size_t(64) << 20;  // width * height * 4
   std::size_t maxEncodedBytes = std::size_t(32) << 20;
+  // The largest buffer a decode may hold: the inflated PNG rows, and each allocation of the image
+  // library. 64 MiB of pixels and room for a filter byte per row: a 4096 x 4096 RGBA picture fits,
+  // the same picture at 16 bits a channel (128 MiB inflated) is refused before it is inflated.
+  std::size_t maxWorkingBytes = (std::size_t(64) << 20) + (std::size_t(64) << 10);
 };
 
 // A decoded PNG or JPEG, or null with a logged reason (bad data, over the limits).
 std::shared_ptr<Texture> decodePicture(std::span<const std::uint8_t> encoded, const PictureLimits& limits = {});
+
+// The same without logging, safe on any thread: the picture, or null and the reason.
+struct DecodedPicture {
+  std::shared_ptr<Texture> texture;
+  std::string refusal;
+};
+DecodedPicture tryDecodePicture(std::span<const std::uint8_t> encoded, const PictureLimits& limits = {});
 
 }  // namespace engine

@@ -84,7 +84,7 @@ void raise(const F& handler, A&&... args) {
 
 struct AdNetwork::State {
   explicit State(ServicesCore& c)
-      : core(c), loader(c.queue, c.settings.ads, c.settings.loadDelaySeconds, 0x5eed0001u) {}
+      : core(c), loader(c.queue, c.settings.ads, c.settings.loadDelaySeconds, 0x5eed0001u, c.settings.adsEnabled) {}
 
   ServicesCore& core;
   Loader loader;

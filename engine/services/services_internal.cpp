@@ -42,6 +42,7 @@ void Loader::script(bool filled) {
 }
 
 std::optional<bool> Loader::decide() {
+  if (!enabled_) return false;
   if (scripted_) {
     if (script_.empty()) return std::nullopt;
     const bool filled = script_.front();

@@ -48,8 +48,9 @@ private:
 // without an outcome yet waits for one.
 class Loader {
 public:
-  Loader(ServiceQueue& queue, AdFill fill, float delaySeconds, std::uint32_t seed)
-      : queue_(queue), fill_(fill), delaySeconds_(delaySeconds), random_(seed) {}
+  // A disabled loader fails every load, scripted or not.
+  Loader(ServiceQueue& queue, AdFill fill, float delaySeconds, std::uint32_t seed, bool enabled = true)
+      : queue_(queue), fill_(fill), delaySeconds_(delaySeconds), random_(seed), enabled_(enabled) {}
 
   void request(std::function<void(bool filled)> done);
   void script(bool filled);
@@ -66,6 +67,7 @@ private:
   AdFill fill_;
   float delaySeconds_;
   Random random_;
+  bool enabled_;
   bool scripted_ = false;
   std::deque<bool> script_;
   std::deque<Pending> pending_;

@@ -35,6 +35,8 @@ AdFill fillFrom(const Settings& settings, const std::string& prefix) {
 
 void declareServicesSettings(SettingsSchema& schema) {
   const ServicesSettings d;
+  schema.declare("ads", "enabled", d.adsEnabled, "false: no advert loads, every ad point goes on without one");
+  schema.declare("ads", "test_mode", d.adsTestMode, "ask the first ad network for its test adverts");
   declareFill(schema, "ads", "first ad network");
   declareFill(schema, "video", "second ad network");
   schema.declareFloat("services", "load_delay", d.loadDelaySeconds, 0, 60, "seconds from a load to its outcome");
@@ -53,6 +55,8 @@ void declareServicesSettings(SettingsSchema& schema) {
 
 ServicesSettings servicesSettingsFrom(const Settings& settings) {
   ServicesSettings s;
+  s.adsEnabled = settings.getBool("ads.enabled");
+  s.adsTestMode = settings.getBool("ads.test_mode");
   s.ads = fillFrom(settings, "ads");
   s.videos = fillFrom(settings, "video");
   s.loadDelaySeconds = float(settings.getFloat("services.load_delay"));

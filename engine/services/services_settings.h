@@ -1,5 +1,9 @@
-// Settings of the outside services' stand-ins: the [services] section of config/velkaro.toml.
+// Settings of the outside services' stand-ins: the [ads] and [services] sections of
+// config/velkaro.toml.
 //
+//   [ads]
+//   enabled = true              false: every load of both ad networks fails and the game goes on
+//   test_mode = false           the game asks the first network for its published test ads
 //   [services]
 //   ads_fill_rate = 1.0, ads_always_fill = false, ads_always_fail = false      first ad network
 //   video_fill_rate = 1.0, video_always_fill = false, video_always_fail = false  second network
@@ -29,6 +33,8 @@ struct AdFill {
 };
 
 struct ServicesSettings {
+  bool adsEnabled = true;
+  bool adsTestMode = false;
   AdFill ads;
   AdFill videos;
   float loadDelaySeconds = 1.0f;

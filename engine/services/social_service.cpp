@@ -1,13 +1,59 @@
 #include "engine/services/social_service.h"
 
 #include <algorithm>
-#include <map>
+#include <cmath>
+#include <cstdlib>
 
 #include <spdlog/spdlog.h>
 
+#include "engine/prefs/prefs.h"
 #include "engine/services/services_internal.h"
 
 namespace engine {
+
+namespace {
+
+constexpr std::string_view kScorePrefix = "SocialService.score.";
+constexpr std::string_view kAchievementPrefix = "SocialService.achievement.";
+
+bool hasStore() {
+  Engine* e = Engine::currentOrNull();
+  return e && e->service<PrefsService>();
+}
+
+// The best score of each board and the progress of each achievement live in the store, so the
+// screen shows what the player reached in earlier runs too. Scores are 64-bit: kept as text.
+void keepBest(const std::string& board, std::int64_t score) {
+  if (!hasStore()) return;
+  const std::string key = std::string(kScorePrefix) + board;
+  const std::string old = Prefs::getString(key);
+  std::int64_t best = score;
+  if (!old.empty()) best = std::max(best, std::int64_t(std::strtoll(old.c_str(), nullptr, 10)));
+  Prefs::setString(key, std::to_string(best));
+}
+
+void keepProgress(const std::string& achievement, double percent) {
+  if (!hasStore()) return;
+  const std::string key = std::string(kAchievementPrefix) + achievement;
+  Prefs::setFloat(key, std::max(Prefs::getFloat(key), float(percent)));
+}
+
+std::string storedReports() {
+  if (!hasStore()) return {};
+  std::string scores, achievements;
+  for (const PrefEntry& e : Prefs::store().entries()) {
+    const std::string_view key = e.key;
+    if (key.starts_with(kScorePrefix) && e.type == PrefType::Text)
+      scores += std::string(key.substr(kScorePrefix.size())) + "    " + e.textValue + "\n";
+    else if (key.starts_with(kAchievementPrefix) && e.type == PrefType::Float)
+      achievements += std::string(key.substr(kAchievementPrefix.size())) + "    " +
+                      std::to_string(int(std::lround(e.floatValue))) + "%\n";
+  }
+  if (!achievements.empty()) achievements = "\nAchievements\n" + achievements;
+  return scores + achievements;
+}
+
+}  // namespace
 
 struct SocialService::State {
   explicit State(ServicesCore& c) : core(c) {}
@@ -49,13 +95,20 @@ bool SocialService::isAuthenticated() const { return state_->signedIn; }
 
 void SocialService::reportScore(std::int64_t score, std::string leaderboardId, std::function<void(bool)> done) {
   State& s = *state_;
-  if (s.signedIn) s.scores.push_back({std::move(leaderboardId), score});
+  if (s.signedIn) {
+    keepBest(leaderboardId, score);
+    s.scores.push_back({std::move(leaderboardId), score});
+  }
   s.complete(done, s.signedIn);
 }
 
 void SocialService::reportProgress(std::string achievementId, double percent, std::function<void(bool)> done) {
   State& s = *state_;
-  if (s.signedIn) s.achievements.push_back({std::move(achievementId), std::clamp(percent, 0.0, 100.0)});
+  if (s.signedIn) {
+    const double clamped = std::clamp(percent, 0.0, 100.0);
+    keepProgress(achievementId, clamped);
+    s.achievements.push_back({std::move(achievementId), clamped});
+  }
   s.complete(done, s.signedIn);
 }
 
@@ -65,12 +118,7 @@ bool SocialService::showLeaderboard() {
   if (!s.signedIn) {
     body = "Not signed in";
   } else {
-    std::map<std::string, std::int64_t> best;
-    for (const ScoreReport& r : s.scores) {
-      auto [it, added] = best.try_emplace(r.leaderboardId, r.score);
-      if (!added) it->second = std::max(it->second, r.score);
-    }
-    for (const auto& [board, score] : best) body += board + "    " + std::to_string(score) + "\n";
+    body = storedReports();
     if (body.empty()) body = "No scores yet";
   }
   return s.core.openOverlay({"Leaderboard", body, 0}, {}) != nullptr;

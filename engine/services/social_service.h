@@ -1,6 +1,7 @@
 // SocialService: the stand-in for the platform's social service — the signed-in player, score
 // reports to a leaderboard id, achievement progress, and the leaderboard screen (an AdOverlay
-// listing each board's best reported score). At launch the services start a sign-in that succeeds
+// listing each board's best reported score and each achievement's progress, as kept in the
+// preference store under "SocialService.score.BOARD" and "SocialService.achievement.ID"). At launch the services start a sign-in that succeeds
 // after sign_in_delay (1 s by default), or fails when [services] sign_in = false. Reports while
 // signed out change nothing and complete with false. Completions arrive in a later frame.
 #pragma once

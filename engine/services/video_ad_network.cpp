@@ -10,12 +10,26 @@ namespace engine {
 
 struct VideoAdNetwork::State {
   explicit State(ServicesCore& c)
-      : core(c), loader(c.queue, c.settings.videos, c.settings.loadDelaySeconds, 0x5eed0002u) {}
+      : core(c), loader(c.queue, c.settings.videos, c.settings.loadDelaySeconds, 0x5eed0002u, c.settings.adsEnabled) {}
 
   void loadPlacement(const std::string& name) {
     loader.request([this, name](bool filled) {
       ready[name] = filled;
-      if (!filled) loadPlacement(name);  // the network keeps trying
+      if (filled) {
+        tell(&VideoAdListener::ready, name);
+      } else {
+        tell(&VideoAdListener::error, "no fill for " + name);
+        if (core.settings.adsEnabled) loadPlacement(name);  // the network keeps trying
+      }
+    });
+  }
+  // In a later frame, to the listeners registered then.
+  template <class M, class... A>
+  void tell(M member, A... args) {
+    core.queue.post([this, member, args...] {
+      const auto current = listeners;  // a listener may remove itself
+      for (const auto& [id, l] : current)
+        if (l.*member) (l.*member)(args...);
     });
   }
 
@@ -24,6 +38,8 @@ struct VideoAdNetwork::State {
   bool initialized = false;
   std::string gameId;
   std::map<std::string, bool, std::less<>> ready;
+  std::map<int, VideoAdListener> listeners;
+  int nextListenerId = 1;
 };
 
 VideoAdNetwork::VideoAdNetwork(ServicesCore& core) : state_(std::make_unique<State>(core)) {}
@@ -54,14 +70,15 @@ bool VideoAdNetwork::isReady(std::string_view placement) const {
 
 void VideoAdNetwork::show(std::string_view placement, std::function<void(ShowResult)> finished) {
   State& s = *state_;
-  auto report = [&s, finished](ShowResult result) {
+  const std::string name(placement);
+  auto report = [&s, finished, name](ShowResult result) {
     if (finished) s.core.queue.post([finished, result] { finished(result); });
+    s.tell(&VideoAdListener::finished, name, result);
   };
   if (!isReady(placement)) {
     report(ShowResult::Failed);
     return;
   }
-  const std::string name(placement);
   const OverlayContent content{"Advert", "Video advert\n" + name, s.core.settings.videoSeconds};
   auto closed = [&s, name, report](bool watched) {
     report(watched ? ShowResult::Finished : ShowResult::Skipped);
@@ -72,7 +89,15 @@ void VideoAdNetwork::show(std::string_view placement, std::function<void(ShowRes
     return;
   }
   s.ready[name] = false;
+  s.tell(&VideoAdListener::started, name);
 }
+
+int VideoAdNetwork::addListener(VideoAdListener listener) {
+  state_->listeners.emplace(state_->nextListenerId, std::move(listener));
+  return state_->nextListenerId++;
+}
+
+void VideoAdNetwork::removeListener(int id) { state_->listeners.erase(id); }
 
 void VideoAdNetwork::scriptLoad(bool filled) { state_->loader.script(filled); }
 

@@ -4,7 +4,8 @@
 // the load delay by the video_* settings, or as a test scripted it. A shown placement opens the
 // AdOverlay with the video's countdown and reports, in a later frame: Finished (watched to the
 // end), Skipped (left early) or Failed (not ready, unknown, or another advert up). A placement
-// loads again after each show.
+// loads again after each show. Listeners registered with addListener hear, in a later frame, a
+// placement's readiness, a failed load, a show's start and its result.
 #pragma once
 
 #include <functional>
@@ -17,6 +18,13 @@ namespace engine {
 struct ServicesCore;
 
 enum class ShowResult { Finished, Skipped, Failed };
+
+struct VideoAdListener {
+  std::function<void(const std::string& placement)> ready;
+  std::function<void(const std::string& message)> error;
+  std::function<void(const std::string& placement)> started;
+  std::function<void(const std::string& placement, ShowResult result)> finished;
+};
 
 class VideoAdNetwork {
 public:
@@ -35,6 +43,9 @@ public:
   bool isReady() const { return isReady(defaultPlacement()); }
   void show(std::string_view placement, std::function<void(ShowResult)> finished = {});
   void show() { show(defaultPlacement()); }
+
+  int addListener(VideoAdListener listener);  // returns the id to remove it with
+  void removeListener(int id);
 
   // Tests: from the first call on, placement loads take their outcomes from this script, in the
   // order the loads were made (at initialise: the placements in their settings order).

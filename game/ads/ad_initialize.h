@@ -1,4 +1,7 @@
-// adInitialize: initialises the ad networks once per process.
+// adInitialize: the start-up of the adverts. Each creation sets the time scale to 1; the first in
+// the process (initializeOnce) also initialises the first network, requests the start
+// interstitial and the first normal interstitial, initialises the second network and keeps the
+// screen awake.
 #pragma once
 
 #include "engine/core/component.h"
@@ -16,6 +19,8 @@ public:
   // Process-wide values.
   // The ad networks have not been initialised yet in this process
   VELKARO_PROCESS_VALUE(adInitialize, bool, initializeOnce, true);
+
+  void awake() override;
 };
 
 }  // namespace game

@@ -18,6 +18,11 @@ bool detail::enrolProcessWideValue(std::string_view owner, std::string_view name
   return true;
 }
 
+bool detail::enrolProcessReset(std::function<void()> reset) {
+  resets().push_back(std::move(reset));
+  return true;
+}
+
 void resetProcessWideValues() {
   for (const auto& reset : resets()) reset();
 }

@@ -24,6 +24,8 @@ void resetProcessWideValues();
 namespace detail {
 bool enrolProcessWideValue(std::string_view owner, std::string_view name, engine::FieldInfo field,
                            std::function<void()> reset);
+// A reset alone, for process-wide state that is no value by name (the ad manager's instance).
+bool enrolProcessReset(std::function<void()> reset);
 }  // namespace detail
 
 template <class T>

@@ -22,7 +22,10 @@ struct Case {
 TEST(FuzzRegressions, EverySeedAndFindingRunsThroughItsReader) {
   const Case cases[] = {{"script_reader", &velkaro_fuzz::scriptReader},
                         {"settings_reader", &velkaro_fuzz::settingsReader},
-                        {"font_check", &velkaro_fuzz::fontCheck}};
+                        {"font_check", &velkaro_fuzz::fontCheck},
+                        {"promotion_reply", &velkaro_fuzz::promotionReply},
+                        {"version_number", &velkaro_fuzz::versionNumber},
+                        {"picture_decode", &velkaro_fuzz::pictureDecode}};
   for (const Case& c : cases) {
     std::size_t inputs = 0;
     for (const char* kind : {"seeds", "regressions"}) {

@@ -5,7 +5,10 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cmath>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "engine/platform/log.h"
@@ -68,8 +71,8 @@ struct Program {
   GLint uTiles = -1, uDetailTile = -1, uInverseViewProjection = -1, uSunDisk = -1, uSunTint = -1, uSunSize = -1,
         uClouds = -1, uCloudColor = -1, uScreen = -1, uPixelLights = -1;
 
-  bool build(const char* vertex, const char* fragment, bool common) {
-    const std::string header = "#version 330 core\n";
+  bool build(const char* vertex, const char* fragment, bool common, const char* defines = "") {
+    const std::string header = std::string("#version 330 core\n") + defines;
     const std::string shared = common ? std::string(gl::kCommon) : std::string();
     GLuint vs = compile(GL_VERTEX_SHADER, header + shared + vertex);
     GLuint fs = compile(GL_FRAGMENT_SHADER, header + shared + fragment);
@@ -105,6 +108,74 @@ struct Program {
   }
 };
 
+// The processor time of all the program's threads: under a software rasteriser the drawing's
+// own work, which a busy machine hardly changes.
+double processSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Timed passes: at each change of draw group it waits for the drawing so far and charges the
+// time since the last change to the group that was drawing.
+struct GroupClock {
+  bool on = false;
+  int group = 0;
+  std::chrono::steady_clock::time_point mark;
+  double cpuMark = 0;
+
+  void start(bool timed) {
+    on = timed, group = 0;
+    if (on) glFinish(), mark = std::chrono::steady_clock::now(), cpuMark = processSeconds();
+  }
+  void to(int next, BackendCounts& counts) {
+    if (!on || next == group) return;
+    stop(counts);
+    group = next;
+  }
+  void stop(BackendCounts& counts) {
+    if (!on) return;
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    const double cpu = processSeconds();
+    counts.seconds[group] += std::chrono::duration<double>(now - mark).count();
+    counts.cpuSeconds[group] += cpu - cpuMark;
+    mark = now, cpuMark = cpu;
+  }
+};
+
+// An offscreen colour and depth target: the window's frame, or the smaller scene of a scaled
+// preset.
+struct FrameTarget {
+  GLuint fbo = 0, color = 0, depth = 0;
+  int width = 0, height = 0;
+
+  void create(int w, int h) {
+    destroy();
+    width = w, height = h;
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) spdlog::error("the {}x{} frame buffer is incomplete", w, h);
+  }
+  void destroy() {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (depth) glDeleteRenderbuffers(1, &depth);
+    if (color) glDeleteTextures(1, &color);
+    fbo = depth = color = 0;
+    width = height = 0;
+  }
+};
+
 void setColor3(GLint location, Color c) {
   if (location >= 0) glUniform3f(location, c.r, c.g, c.b);
 }
@@ -122,7 +193,8 @@ public:
     spdlog::info("OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     if (!surface_.build(gl::kSurfaceVertex, gl::kSurfaceFragment, true) ||
-        !terrain_.build(gl::kTerrainVertex, gl::kTerrainFragment, true) || !sky_.build(gl::kSkyVertex, gl::kSkyFragment, true) ||
+        !terrain_.build(gl::kTerrainVertex, gl::kTerrainFragment, true) ||
+        !cheapTerrain_.build(gl::kTerrainVertex, gl::kTerrainFragment, true, "#define CHEAP_GROUND\n") || !sky_.build(gl::kSkyVertex, gl::kSkyFragment, true) ||
         !ui_.build(gl::kUiVertex, gl::kUiFragment, false) || !flare_.build(gl::kFlareVertex, gl::kFlareFragment, false))
       return false;
     glGenVertexArrays(1, &emptyVao_);
@@ -171,14 +243,15 @@ public:
 
   ~GlBackend() override {
     window_.makeCurrent();
-    glDeleteProgram(surface_.id), glDeleteProgram(terrain_.id), glDeleteProgram(sky_.id);
+    glDeleteProgram(surface_.id), glDeleteProgram(terrain_.id), glDeleteProgram(cheapTerrain_.id), glDeleteProgram(sky_.id);
     glDeleteProgram(ui_.id), glDeleteProgram(flare_.id);
     GLuint vaos[] = {emptyVao_, uiVao_, flareVao_};
     glDeleteVertexArrays(3, vaos);
     GLuint buffers[] = {instanceVbo_, uiVbo_, uiIbo_, flareVbo_};
     glDeleteBuffers(4, buffers);
     glDeleteTextures(1, &white_);
-    destroyFrame();
+    frame_.destroy();
+    scene_.destroy();
     *alive_ = false;
   }
 
@@ -188,29 +261,55 @@ public:
     height = std::max(1, window_.height());
   }
 
-  void beginFrame(int width, int height) override {
-    if (width != frameWidth_ || height != frameHeight_) createFrame(width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
-    glViewport(0, 0, width, height);
+  void beginFrame(int width, int height, RenderQuality quality) override {
+    quality_ = quality;
+    if (width != frame_.width || height != frame_.height) frame_.create(width, height);
+    const float scale = renderScale(quality);
+    const int sw = std::max(1, int(std::lround(float(width) * scale))), sh = std::max(1, int(std::lround(float(height) * scale)));
+    if (scale >= 1) scene_.destroy();
+    else if (sw != scene_.width || sh != scene_.height) scene_.create(sw, sh);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (const FrameTarget* t : {&frame_, &scene_}) {
+      if (!t->fbo) continue;
+      glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+      glViewport(0, 0, t->width, t->height);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    sceneDrawn_ = false;
+  }
+
+  // The scaled scene onto the full-size frame, under the widgets.
+  void resolveScene() {
+    if (!sceneDrawn_) return;
+    sceneDrawn_ = false;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_.fbo);
+    glBlitFramebuffer(0, 0, scene_.width, scene_.height, 0, 0, frame_.width, frame_.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
   }
 
   BackendCounts drawPass(const CameraPass& pass) override {
     BackendCounts counts;
     const Texture* target = pass.target;
-    GLuint fbo = frameFbo_;
+    GLuint fbo = frame_.fbo;
+    // Cameras that draw to the window draw the scaled scene when there is one.
+    float scale = 1;
     if (target) {
       GlTexture* t = upload(*target);
-      fbo = t ? t->framebuffer : frameFbo_;
+      fbo = t ? t->framebuffer : frame_.fbo;
+    } else if (scene_.fbo) {
+      fbo = scene_.fbo;
+      scale = float(scene_.width) / float(std::max(1, frame_.width));
+      sceneDrawn_ = true;
     }
     targetTexture_ = target;
     quality_ = pass.quality;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    const GLint x = GLint(pass.viewport.x), y = GLint(pass.viewport.y);
-    const GLsizei w = std::max(1, int(pass.viewport.width)), h = std::max(1, int(pass.viewport.height));
+    const GLint x = GLint(pass.viewport.x * scale), y = GLint(pass.viewport.y * scale);
+    const GLsizei w = std::max(1, int(pass.viewport.width * scale)), h = std::max(1, int(pass.viewport.height * scale));
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
@@ -220,22 +319,26 @@ public:
     if (pass.clear == CameraClearFlags::Skybox || pass.clear == CameraClearFlags::SolidColor) clear |= GL_COLOR_BUFFER_BIT;
     if (pass.clear != CameraClearFlags::Nothing) clear |= GL_DEPTH_BUFFER_BIT;
     glClearColor(pass.background.r, pass.background.g, pass.background.b, pass.background.a);
+    clock_.start(pass.timed);
     if (clear) glClear(clear);
-
-    if (pass.sky) drawSky(pass), ++counts.drawCalls;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glFrontFace(pass.invertCulling ? GL_CCW : GL_CW);
     setPassUniforms(surface_, pass);
-    setPassUniforms(terrain_, pass);
+    setPassUniforms(ground(), pass);
     glDisable(GL_BLEND);
     drawList(pass.opaque, counts);
+    // The sky after the opaque world, at the far plane: it shades only where nothing stands.
+    clock_.to(0, counts);
+    if (pass.sky) drawSky(pass), ++counts.drawCalls;
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     drawList(pass.transparent, counts);
     glDepthMask(GL_TRUE);
     if (!pass.flares.empty()) drawFlares(pass), ++counts.drawCalls;
+    clock_.to(0, counts);
+    clock_.stop(counts);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
@@ -243,10 +346,12 @@ public:
     return counts;
   }
 
-  BackendCounts drawUi(const std::vector<UiDrawList>& lists, int width, int height) override {
+  BackendCounts drawUi(const std::vector<UiDrawList>& lists, int width, int height, bool timed) override {
     BackendCounts counts;
+    resolveScene();
     if (lists.empty()) return counts;
-    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+    clock_.start(timed);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -284,6 +389,7 @@ public:
         ++counts.drawCalls;
       }
     }
+    clock_.stop(counts);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
@@ -291,61 +397,35 @@ public:
   }
 
   void endFrame() override {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+    resolveScene();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     const int w = std::max(1, window_.width()), h = std::max(1, window_.height());
-    glBlitFramebuffer(0, 0, frameWidth_, frameHeight_, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, frame_.width, frame_.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (GLenum e = glGetError(); e != GL_NO_ERROR)
       logOnce("gl.error", spdlog::level::warn, "OpenGL reported error " + std::to_string(e) + " during a frame");
   }
 
   std::optional<PixelImage> readFramebuffer() override {
-    if (!frameFbo_) return std::nullopt;
+    if (!frame_.fbo) return std::nullopt;
     PixelImage image;
-    image.width = frameWidth_;
-    image.height = frameHeight_;
-    image.rgba.resize(std::size_t(frameWidth_) * std::size_t(frameHeight_) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+    image.width = frame_.width;
+    image.height = frame_.height;
+    image.rgba.resize(std::size_t(frame_.width) * std::size_t(frame_.height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     std::vector<std::uint8_t> bottomUp(image.rgba.size());
-    glReadPixels(0, 0, frameWidth_, frameHeight_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(0, 0, frame_.width, frame_.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    const std::size_t row = std::size_t(frameWidth_) * 4;
-    for (int y = 0; y < frameHeight_; ++y)
-      std::memcpy(&image.rgba[std::size_t(y) * row], &bottomUp[std::size_t(frameHeight_ - 1 - y) * row], row);
+    const std::size_t row = std::size_t(frame_.width) * 4;
+    for (int y = 0; y < frame_.height; ++y)
+      std::memcpy(&image.rgba[std::size_t(y) * row], &bottomUp[std::size_t(frame_.height - 1 - y) * row], row);
     for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;  // what the window shows is opaque
     return image;
   }
 
 private:
-  void createFrame(int width, int height) {
-    destroyFrame();
-    frameWidth_ = width, frameHeight_ = height;
-    glGenTextures(1, &frameColor_);
-    glBindTexture(GL_TEXTURE_2D, frameColor_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glGenRenderbuffers(1, &frameDepth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, frameDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glGenFramebuffers(1, &frameFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor_, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-      spdlog::error("the {}x{} frame buffer is incomplete", width, height);
-  }
-
-  void destroyFrame() {
-    if (frameFbo_) glDeleteFramebuffers(1, &frameFbo_);
-    if (frameDepth_) glDeleteRenderbuffers(1, &frameDepth_);
-    if (frameColor_) glDeleteTextures(1, &frameColor_);
-    frameFbo_ = frameDepth_ = frameColor_ = 0;
-    frameWidth_ = frameHeight_ = 0;
-  }
-
   template <class T>
   T* own(GpuResource* r) const {
     auto* t = dynamic_cast<T*>(r);
@@ -383,7 +463,7 @@ private:
           spdlog::error("render texture '{}' ({}x{}) is incomplete", rt.name(), rt.width(), rt.height());
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
       }
     } else {
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -395,7 +475,10 @@ private:
     switch (texture.filterMode()) {
       case FilterMode::Point: minFilter = mips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST, magFilter = GL_NEAREST; break;
       case FilterMode::Bilinear: minFilter = mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR; break;
-      case FilterMode::Trilinear: minFilter = mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR; break;
+      // Blending two mip levels doubles a software rasteriser's texel reads: not on low.
+      case FilterMode::Trilinear:
+        minFilter = !mips ? GL_LINEAR : quality_ == RenderQuality::Low ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+        break;
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
@@ -507,7 +590,6 @@ private:
     setColor3(sky_.uZenith, m.getColor("zenithColor", pass.lighting.zenith));
     setColor3(sky_.uHorizon, m.getColor("horizonColor", pass.lighting.horizon));
     setColor3(sky_.uGround, m.getColor("groundColor", pass.lighting.ground));
-    glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -515,6 +597,9 @@ private:
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
   }
+
+  // Low quality draws the ground without its detail texture.
+  const Program& ground() const { return quality_ == RenderQuality::Low ? cheapTerrain_ : terrain_; }
 
   void bindMaterial(const Material& m) {
     const ShaderKind kind = m.shader();
@@ -526,10 +611,11 @@ private:
     else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     const Color c = m.color();
     if (kind == ShaderKind::Terrain) {
-      glUseProgram(terrain_.id);
-      glUniform4f(terrain_.uColor, c.r, c.g, c.b, c.a);
-      glUniform4f(terrain_.uTiles, m.getFloat("tile0"), m.getFloat("tile1"), m.getFloat("tile2"), m.getFloat("tile3"));
-      glUniform1f(terrain_.uDetailTile, m.getFloat("detailTile", 2.0f));
+      const Program& p = ground();
+      glUseProgram(p.id);
+      glUniform4f(p.uColor, c.r, c.g, c.b, c.a);
+      glUniform4f(p.uTiles, m.getFloat("tile0"), m.getFloat("tile1"), m.getFloat("tile2"), m.getFloat("tile3"));
+      glUniform1f(p.uDetailTile, m.getFloat("detailTile", 2.0f));
       bindTexture(m.getTexture("splatMap").get(), 0);
       for (int i = 0; i < 4; ++i) bindTexture(m.getTexture("layer" + std::to_string(i)).get(), 1 + i);
       bindTexture(m.getTexture("detail").get(), 5);
@@ -572,6 +658,7 @@ private:
     const Material* bound = nullptr;
     for (std::size_t i = 0; i < items.size();) {
       const DrawItem& first = items[i];
+      clock_.to(first.group, counts);
       if (first.material.get() != bound) {
         bindMaterial(*first.material);
         bound = first.material.get();
@@ -581,7 +668,7 @@ private:
       // (transparent ones too: they stay in their sorted order).
       std::size_t end = i + 1;
       while (end < items.size() && end - i < std::size_t(kMaxInstances) && items[end].material == first.material &&
-             items[end].mesh == first.mesh && items[end].subMesh == first.subMesh)
+             items[end].mesh == first.mesh && items[end].subMesh == first.subMesh && items[end].group == first.group)
         ++end;
       GlMesh* m = upload(*first.mesh);
       if (first.subMesh < int(m->subMeshes.size()) && m->subMeshes[std::size_t(first.subMesh)].second > 0) {
@@ -626,14 +713,15 @@ private:
 
   Window& window_;
   std::shared_ptr<bool> alive_;
-  Program surface_, terrain_, sky_, ui_, flare_;
+  Program surface_, terrain_, cheapTerrain_, sky_, ui_, flare_;
   GLuint emptyVao_ = 0, instanceVbo_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0, flareVao_ = 0, flareVbo_ = 0, white_ = 0;
-  GLuint frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0;
-  int frameWidth_ = 0, frameHeight_ = 0;
+  FrameTarget frame_, scene_;  // scene_: the scaled scene of a preset that draws it smaller
+  bool sceneDrawn_ = false;     // scene_ holds this frame's cameras, not yet on frame_
   float maxAnisotropy_ = 0;
   RenderQuality quality_ = RenderQuality::Low;
   const Texture* targetTexture_ = nullptr;
   std::vector<Matrix4x4> instances_;
+  GroupClock clock_;
 };
 
 }  // namespace

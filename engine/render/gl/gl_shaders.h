@@ -93,6 +93,8 @@ void main() {
   float alpha = base.a;
   if (uMode >= 3 && uMode <= 6) {
     if (uMode >= 4) { base *= vColor; alpha = base.a; }
+    // Particles with a ground fade carry (unused, ground height, fade height) as their normal.
+    if (uMode >= 5 && vNormal.z > 0.0) alpha *= clamp((vWorldPos.y - vNormal.y) / vNormal.z, 0.0, 1.0);
     color = base.rgb;
   } else {
     vec3 n = normalize(vNormal);
@@ -165,8 +167,10 @@ void main() {
   vec2 p = vWorldPos.xz;
   vec3 albedo = (texture(uLayer0, p / uTiles.x).rgb * w.r + texture(uLayer1, p / uTiles.y).rgb * w.g +
                  texture(uLayer2, p / uTiles.z).rgb * w.b + texture(uLayer3, p / uTiles.w).rgb * w.a) / total;
+#ifndef CHEAP_GROUND
   float detail = texture(uDetail, p / uDetailTile).r;
   albedo *= mix(0.8, 1.2, detail);
+#endif
   vec3 n = normalize(vNormal);
   vec3 color = albedo * uColor.rgb * diffuseLight(n);
   color = mix(uFogColor, color, fogFactor(vWorldPos));

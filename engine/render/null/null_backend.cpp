@@ -13,7 +13,7 @@ public:
   bool isNull() const override { return true; }
   bool drawsFrames() const override { return recording_; }
   void surfaceSize(int& width, int& height) const override { width = width_, height = height_; }
-  void beginFrame(int, int) override {}
+  void beginFrame(int, int, RenderQuality) override {}
 
   BackendCounts drawPass(const CameraPass& pass) override {
     BackendCounts counts;
@@ -27,7 +27,7 @@ public:
     return counts;
   }
 
-  BackendCounts drawUi(const std::vector<UiDrawList>& lists, int, int) override {
+  BackendCounts drawUi(const std::vector<UiDrawList>& lists, int, int, bool) override {
     BackendCounts counts;
     for (const UiDrawList& l : lists)
       for (std::size_t i = 0; i < l.commands.size(); ++i)

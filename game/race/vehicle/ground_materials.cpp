@@ -37,6 +37,7 @@ ParticleTemplate dust(const char* name, engine::Color colour, float rate) {
   s.maxParticles = 120;
   s.colorOverLifetime = {{0, {1, 1, 1, 0.8f}}, {1, {1, 1, 1, 0}}};
   s.sizeOverLifetime = engine::AnimationCurve::linear(0, 0.6f, 1, 1.6f);
+  s.groundFade = 0.5f;  // no cut where the cloud meets the road
   auto material = engine::Material::particles(false);
   static const auto dot = engine::ProceduralTextures::softDot();
   material->setMainTexture(dot);

@@ -140,7 +140,7 @@ TEST(WebRequest, ABodyOverTheCapFailsWithoutBeingReadToTheEnd) {
     while (sentBytes < kStreamed && LoopbackServer::sendAll(socket, chunk)) sentBytes += chunk.size();
   });
   NetConfig config;
-  config.maxBodyBytes = 1 << 20;
+  config.maxTextBytes = 1 << 20;
   NetWorld world(config);
   for (const char* path : {"/declared", "/streamed"}) {
     SCOPED_TRACE(path);
@@ -151,6 +151,65 @@ TEST(WebRequest, ABodyOverTheCapFailsWithoutBeingReadToTheEnd) {
     EXPECT_TRUE(request->text().empty());
   }
   EXPECT_LT(sentBytes.load(), kStreamed);
+}
+
+// The default caps: 64 KiB for a text reply, 2 MiB for a picture; one byte more is refused, and
+// the error names the cap it met.
+TEST(WebRequest, TextAndPictureRepliesHaveCapsOfTheirOwn) {
+  constexpr std::size_t kText = 64 << 10, kPicture = 2 << 20;
+  LoopbackServer server([](int socket, const HttpRequest& r) {
+    const std::size_t size = std::stoul(r.target.substr(r.target.rfind('/') + 1));
+    LoopbackServer::reply(socket, 200, std::string(size, 'x'));
+  });
+  NetWorld world;
+  struct Case {
+    bool picture;
+    std::size_t size;
+    const char* error;  // empty: read to the end (a picture then fails only as one)
+  };
+  const Case cases[] = {
+      {false, kText, ""},
+      {false, kText + 1, "reply body over the limit of 65536 bytes"},
+      {true, kText + 1, "not a picture"},
+      {true, kPicture + 1, "reply body over the limit of 2097152 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + (c.picture ? " picture" : " text"));
+    const std::string url = server.url((c.picture ? "/picture/" : "/text/") + std::to_string(c.size));
+    auto request = c.picture ? WebRequest::getTexture(url) : WebRequest::get(url);
+    request->send();
+    world.runUntilDone(*request);
+    if (!c.picture && !*c.error) {
+      EXPECT_EQ(request->result(), WebResult::Success) << request->error();
+      EXPECT_EQ(request->text().size(), c.size);
+      continue;
+    }
+    EXPECT_EQ(request->result(), WebResult::DataProcessingError);
+    EXPECT_NE(request->error().find(c.error), std::string::npos) << request->error();
+  }
+}
+
+// A reply that keeps trickling below the low-speed limit is dropped after the low-speed time, long
+// before its total timeout.
+TEST(WebRequest, AServerBelowTheLowSpeedLimitIsCutOff) {
+  std::atomic<int> trickled{0};
+  LoopbackServer server([&](int socket, const HttpRequest&) {
+    LoopbackServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+    for (int i = 0; i < 40 && LoopbackServer::sendAll(socket, "x"); ++i, ++trickled)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  });
+  NetConfig config;
+  config.lowSpeedSeconds = 1;  // 5 s by default; the rule is the same
+  NetWorld world(config);
+  auto request = WebRequest::get(server.url("/slow"));
+  request->send();
+  const auto start = std::chrono::steady_clock::now();
+  world.runUntilDone(*request, 5.0);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(request->result(), WebResult::ConnectionError);
+  EXPECT_NE(request->error().find("Timeout"), std::string::npos) << request->error();
+  EXPECT_GT(trickled.load(), 2) << "the server was still sending";
+  EXPECT_LT(took, 3.5);
 }
 
 // A server that answers a byte at a time never holds a request past its total timeout.
@@ -356,6 +415,25 @@ TEST(WebRequest, TextureDownloadDecodesAGoodPictureAndRefusesHostileOnes) {
   }
 }
 
+// A JPEG whose Huffman table declares 257 codes once had the image library write past its table.
+TEST(PictureDecode, AGoodJpegDecodesAndAHuffmanTableOver256CodesIsRefused) {
+  const std::string good = readFile(VELKARO_FIXTURES "/jpeg/blue.jpg");
+  const std::string bad = readFile(VELKARO_FIXTURES "/jpeg/huffman-257-codes.jpg");
+  auto bytes = [](const std::string& s) { return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()); };
+  const DecodedPicture picture = tryDecodePicture(bytes(good));
+  ASSERT_TRUE(picture.texture) << picture.refusal;
+  EXPECT_EQ(picture.texture->width(), 3);
+  EXPECT_EQ(picture.texture->height(), 2);
+  const DecodedPicture refused = tryDecodePicture(bytes(bad));
+  EXPECT_FALSE(refused.texture);
+  EXPECT_EQ(refused.refusal.rfind("JPEG refused: ", 0), 0u) << refused.refusal;
+}
+
+TEST(WebRequest, RepliesReachTheLogOnOneLineAndCut) {
+  EXPECT_EQ(printable("ok\r\n[info] forged\x7f"), "ok??[info] forged?");
+  EXPECT_EQ(printable(std::string(300, 'a')).size(), 200u);
+}
+
 TEST(NetSettings, TheNetSectionFillsTheConfig) {
   SettingsSchema schema;
   declareNetSettings(schema);
@@ -363,19 +441,23 @@ TEST(NetSettings, TheNetSectionFillsTheConfig) {
   const NetConfig defaults = netConfigFromSettings(settings);
   EXPECT_EQ(defaults.connectTimeoutSeconds, 5.0);
   EXPECT_EQ(defaults.timeoutSeconds, 15.0);
-  EXPECT_EQ(defaults.maxBodyBytes, 4194304u);
+  EXPECT_EQ(defaults.maxTextBytes, 65536u);
+  EXPECT_EQ(defaults.maxPictureBytes, 2097152u);
+  // A trickling server is dropped within 10 s: stalled for 5 s below 256 bytes/s.
+  EXPECT_EQ(defaults.lowSpeedBytesPerSecond, 256);
+  EXPECT_EQ(defaults.lowSpeedSeconds, 5);
   EXPECT_EQ(defaults.storeHost.rfind("https://", 0), 0u);
-  ASSERT_FALSE(settings.set("net.max_body", int64_t(1024)));
+  ASSERT_FALSE(settings.set("net.max_text_body", int64_t(1024)));
   ASSERT_FALSE(settings.set("net.version_host", std::string("http://127.0.0.1:8080")));
   const NetConfig changed = netConfigFromSettings(settings);
-  EXPECT_EQ(changed.maxBodyBytes, 1024u);
+  EXPECT_EQ(changed.maxTextBytes, 1024u);
   EXPECT_EQ(changed.versionHost, "http://127.0.0.1:8080");
 
   const double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(settings.set("net.timeout", -1.0), "[net] timeout must be from 0.001 to 3600, not -1");
   EXPECT_EQ(settings.set("net.timeout", nan), "[net] timeout must be from 0.001 to 3600, not nan");
   EXPECT_EQ(settings.set("net.connect_timeout", 0.0), "[net] connect_timeout must be from 0.001 to 600, not 0");
-  EXPECT_EQ(settings.set("net.max_body", int64_t{0}), "[net] max_body must be from 1 to 1073741824, not 0");
+  EXPECT_EQ(settings.set("net.max_text_body", int64_t{0}), "[net] max_text_body must be from 1 to 1073741824, not 0");
   EXPECT_EQ(netConfigFromSettings(settings).timeoutSeconds, 15.0);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/render/drawable.h"
 #include "engine/render/lens_flare.h"
 #include "engine/render/light.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/skybox.h"
 
@@ -168,6 +169,38 @@ TEST_F(GlRender, WithoutPerPixelLightsSurfacesLoseTheirHighlights) {
   const int vertexLit = at(frame(), 160, 120).r;
   EXPECT_GT(lit, vertexLit + 20);
   EXPECT_GT(vertexLit, 40) << "the sun still lights it, per vertex";
+}
+
+TEST_F(GlRender, ParticlesFadeIntoTheGroundTheyLeftFrom) {
+  // One still white particle 2 m wide on a black background, its emitter (the ground) through
+  // its middle: with a 1 m fade its lower half is gone and its upper half ramps up.
+  for (const float fade : {0.0f, 1.0f}) {
+    SCOPED_TRACE(fade);
+    makeCamera("Camera", {0, 0, -5});
+    ParticleSettings s;
+    s.playOnAwake = false;
+    s.startSpeed = {0, 0};
+    s.startSize = {2, 2};
+    s.startLifetime = {100, 100};
+    s.shapeRadius = 0;
+    s.groundFade = fade;
+    GameObject* go = GameObject::create("Dust");
+    auto* dust = go->addComponent<ParticleSystem>(s);
+    dust->setSharedMaterial(Material::particles());
+    dust->emit(1);
+    const PixelImage image = frame();
+    // 30 pixels are about 0.7 m at this distance (a 60 degree view 240 pixels high).
+    const int below = at(image, 160, 150).r, low = at(image, 160, 108).r, high = at(image, 160, 90).r;
+    if (fade == 0) {
+      EXPECT_GT(below, 240);
+      EXPECT_GT(low, 240);
+    } else {
+      EXPECT_LT(below, 5);
+      EXPECT_NEAR(low, 0.29 * 255, 30);
+      EXPECT_NEAR(high, 0.72 * 255, 30);
+    }
+    destroyImmediate(go);
+  }
 }
 
 }  // namespace

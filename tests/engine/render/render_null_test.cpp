@@ -166,6 +166,37 @@ TEST_F(NullRender, TransparentDrawsGoBackToFrontAfterBatchedOpaqueOnes) {
   EXPECT_EQ(renderer_.lastFrameStats().materialChanges, 5);
 }
 
+TEST_F(NullRender, NothingPastTheFogsEndIsDrawnAndEachPresetDrawsToItsDistance) {
+  // The scene's fog ends at 900 m; low pulls it in to 420 m, medium to 650 m, high keeps it.
+  renderer_.settings().fog = true;
+  renderer_.settings().fogStartDistance = 100;
+  renderer_.settings().fogEndDistance = 900;
+  Camera* camera = makeCamera("Camera", {0, 0, 0});
+  camera->setFarClipPlane(2000);
+  struct Case {
+    RenderQuality quality;
+    float distance;
+    bool drawn;
+  };
+  const Case cases[] = {{RenderQuality::Low, 400, true},    {RenderQuality::Low, 440, false},
+                        {RenderQuality::Medium, 640, true}, {RenderQuality::Medium, 660, false},
+                        {RenderQuality::High, 890, true},   {RenderQuality::High, 910, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.quality) << " at " << c.distance);
+    renderer_.setQuality(c.quality);
+    GameObject* cube = makeCube("Cube", {0, 0, c.distance + 0.5f});  // its near face at the distance
+    frame();
+    EXPECT_EQ(drew(record(camera), cube), c.drawn);
+    destroyImmediate(cube);
+  }
+  // Without fog only the far plane limits the view.
+  renderer_.settings().fog = false;
+  renderer_.setQuality(RenderQuality::Low);
+  GameObject* far = makeCube("Far", {0, 0, 1500});
+  frame();
+  EXPECT_TRUE(drew(record(camera), far));
+}
+
 TEST_F(NullRender, EachSceneStartsFromTheDefaultLookItsBuilderSets) {
   engine_.scenes().registerScene(0, "foggy", [](Scene&) { Renderer::active()->settings().fog = true; });
   engine_.scenes().registerScene(1, "plain", [](Scene&) {});

@@ -1,0 +1,81 @@
+// A classic race's scene in a window for the render benches: the services a race needs, the
+// GL renderer on a preset, mode 1 on a track with the player (car 0) and five opponents, the
+// player held on the throttle once the countdown lets it go; made past the loading overlay's 2 s.
+#pragma once
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/engine.h"
+#include "engine/core/queries.h"
+#include "engine/core/scene_manager.h"
+#include "engine/input/input_system.h"
+#include "engine/physics/physics_world.h"
+#include "engine/platform/window.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/ui_system.h"
+#include "game/garage/car_selection.h"
+#include "game/menus/buttons_script.h"
+#include "game/race/game_controller_script.h"
+#include "game/race/vehicle/car_controller.h"
+#include "game/scenes/race_scene.h"
+#include "game/scenes/scene_table.h"
+#include "game/state/process_values.h"
+
+namespace bench {
+
+// Holds the player's car on the throttle once the countdown lets it go.
+class BenchThrottle : public engine::Behaviour {
+  VELKARO_COMPONENT(BenchThrottle)
+public:
+  BenchThrottle() = default;
+  BenchThrottle(const BenchThrottle&) = default;
+  void fixedUpdate() override {
+    if (auto* car = getComponent<game::CarController>(); car && car->canControl) car->gasInput = 1.0f;
+  }
+};
+
+struct RaceWindow {
+  engine::Engine engine;
+
+  RaceWindow(engine::Window& window, engine::RenderQuality quality, int track) {
+    game::resetProcessWideValues();
+    engine.addService(std::make_unique<engine::PrefsService>(engine::PrefStore::inMemory()));
+    engine.addService(std::make_unique<engine::InputSystem>(engine::InputBackendKind::Scripted));
+    engine.addService(std::make_unique<engine::UiSystem>());
+    engine.addService(std::make_unique<engine::PhysicsWorld>());
+    engine.addService(std::make_unique<engine::AudioSystem>(engine::AudioOptions{engine::AudioOutput::Null, "", 48000}));
+    engine.addService(engine::Renderer::createGl(window, quality));
+    game::GameControllerScript::whichlevel = 1;
+    game::ButtonsScript::Levels = track;
+    game::car_selection::COUNT = 0;
+    game::registerRaceScenes(engine.scenes());
+    engine.scenes().loadSceneNow(game::kRaceScene);
+    for (game::CarController* car : engine::findObjectsOfType<game::CarController>())
+      if (car->gameObject()->tag() == "Player" && !car->getComponent<BenchThrottle>())
+        car->gameObject()->addComponent<BenchThrottle>();
+    skip(2.1);
+  }
+
+  // Lets game time pass without drawing the cameras.
+  void skip(double seconds) {
+    const std::vector<engine::Camera*> cameras = engine::findObjectsOfType<engine::Camera>();
+    for (engine::Camera* c : cameras) c->setEnabled(false);
+    for (int i = 0; i < int(seconds * 30); ++i) engine.frame(1.0 / 30);
+    for (engine::Camera* c : cameras) c->setEnabled(true);
+  }
+};
+
+inline std::vector<std::string> split(const char* list) {
+  std::vector<std::string> out;
+  std::stringstream in(list);
+  for (std::string item; std::getline(in, item, ',');) out.push_back(item);
+  return out;
+}
+
+}  // namespace bench
