@@ -2,14 +2,14 @@
 // its scene table and its process-wide values.
 #include "engine/app/runner.h"
 #include "engine/platform/settings.h"
-#include "game/race/vehicle/vehicle_settings.h"
+#include "game/game_settings.h"
 #include "game/scenes/scene_table.h"
 #include "game/state/process_values.h"
 
 int main(int argc, char** argv) {
   engine::app::GameHooks hooks;
-  hooks.declareSettings = &game::declareVehicleSettings;
-  hooks.applySettings = [](const engine::Settings& settings) { game::applyVehicleSettings(settings); };
+  hooks.declareSettings = &game::declareGameSettings;
+  hooks.applySettings = &game::applyGameSettings;
   hooks.registerScenes = &game::registerGameScenes;
   hooks.resetProcessValues = &game::resetProcessWideValues;
   hooks.firstScene = game::kStartupScene;

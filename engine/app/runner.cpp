@@ -58,10 +58,23 @@ public:
   void frame(double seconds) {
     if (window_) window_->pollEvents(handlers_, input_);
     engine_.frame(seconds);
-    if (window_) window_->swap();
+    if (window_) {
+      window_->swap();
+      applyDisplayRequest();
+    }
   }
 
 private:
+  // Fullscreen and the window's size as the game asked (the settings panel, the stored settings).
+  void applyDisplayRequest() {
+    auto* app = engine_.service<ApplicationService>();
+    if (!app) return;
+    DisplayRequest request = std::exchange(app->display, {});
+    if (request.size) window_->setSize(request.size->first, request.size->second);
+    if (request.fullscreen && *request.fullscreen != window_->fullscreen()) window_->setFullscreen(*request.fullscreen);
+    app->info().fullscreen = window_->fullscreen();
+  }
+
   WindowEventHandlers windowHandlers() {
     WindowEventHandlers h;
     h.quit = [this] { engine_.requestQuit(); };
@@ -214,6 +227,7 @@ int run(int argc, char** argv, const GameHooks& hooks) {
   if (window) {
     info.screenWidth = window->width();
     info.screenHeight = window->height();
+    info.fullscreen = window->fullscreen();
   }
   engine.addService(std::make_unique<ApplicationService>(info));
   PrefStore& store = engine.addService(std::make_unique<PrefsService>(PrefStore::open(prefsPath))).store();

@@ -13,13 +13,12 @@ namespace engine {
 
 namespace {
 constexpr float kAxisRate = 3.0f;        // units per second, up and back
-constexpr float kStickDeadZone = 0.2f;
 constexpr float kFullKeyTilt = 0.7f;     // sin of about 45 degrees
 
-float deadZoned(float v) {
+float deadZoned(float v, float deadZone) {
   const float a = std::fabs(v);
-  if (a <= kStickDeadZone) return 0.0f;
-  return std::copysign(std::min(1.0f, (a - kStickDeadZone) / (1.0f - kStickDeadZone)), v);
+  if (a <= deadZone) return 0.0f;
+  return std::copysign(std::min(1.0f, (a - deadZone) / (1.0f - deadZone)), v);
 }
 
 // Keys ramp towards their target and drop to 0 first when the direction reverses.
@@ -58,6 +57,7 @@ struct InputSystem::State {
   Vector2 screen{1280, 720};
   std::optional<Vector3> scriptedTilt, sensorTilt;
   float keyTilt = 0, horizontalKeys = 0, verticalKeys = 0;
+  float stickDeadZone = kDefaultStickDeadZone;
   std::vector<Gamepad> pads;
   std::int64_t updatedFrame = -1;
 
@@ -331,7 +331,8 @@ Vector2 InputSystem::mousePosition() const { return state_->mouse; }
 Vector3 InputSystem::acceleration() const {
   if (state_->scriptedTilt) return *state_->scriptedTilt;
   if (state_->sensorTilt) return *state_->sensorTilt;
-  const float x = std::clamp(state_->keyTilt + deadZoned(state_->padAxis(GamepadAxis::LeftX)), -1.0f, 1.0f) * kFullKeyTilt;
+  const float stick = deadZoned(state_->padAxis(GamepadAxis::LeftX), state_->stickDeadZone);
+  const float x = std::clamp(state_->keyTilt + stick, -1.0f, 1.0f) * kFullKeyTilt;
   return {x, 0.0f, -std::sqrt(1.0f - x * x)};
 }
 
@@ -339,10 +340,11 @@ float InputSystem::getAxis(std::string_view name) const {
   float keys = 0, pad = 0;
   if (name == "Horizontal") {
     keys = state_->horizontalKeys;
-    pad = deadZoned(state_->padAxis(GamepadAxis::LeftX));
+    pad = deadZoned(state_->padAxis(GamepadAxis::LeftX), state_->stickDeadZone);
   } else if (name == "Vertical") {
     keys = state_->verticalKeys;
-    pad = std::clamp(deadZoned(-state_->padAxis(GamepadAxis::LeftY)) + state_->padAxis(GamepadAxis::RightTrigger) -
+    pad = std::clamp(deadZoned(-state_->padAxis(GamepadAxis::LeftY), state_->stickDeadZone) +
+                         state_->padAxis(GamepadAxis::RightTrigger) -
                          state_->padAxis(GamepadAxis::LeftTrigger),
                      -1.0f, 1.0f);
   } else {
@@ -354,6 +356,8 @@ float InputSystem::getAxis(std::string_view name) const {
 }
 
 float InputSystem::gamepadAxis(GamepadAxis axis) const { return state_->padAxis(axis); }
+float InputSystem::stickDeadZone() const { return state_->stickDeadZone; }
+void InputSystem::setStickDeadZone(float deadZone) { state_->stickDeadZone = std::clamp(deadZone, 0.0f, 0.9f); }
 int InputSystem::gamepadCount() const { return int(state_->pads.size()); }
 const std::string& InputSystem::inputString() const { return state_->inputString; }
 const std::vector<PointerEvent>& InputSystem::pointerEvents() const { return state_->pointerEvents; }

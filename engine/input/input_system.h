@@ -19,6 +19,8 @@
 // - Named axes, -1..1: "Horizontal" (Left/Right arrows, A/D, gamepad left stick x) and "Vertical"
 //   (Up/Down arrows, W/S, gamepad left stick y, right minus left trigger). Keys ramp at 3 units/s
 //   towards their target and snap to 0 when reversed; the gamepad's value is used when larger.
+// - The sticks read 0 within their dead zone (0.2 by default, settable 0..0.9) and scale from its
+//   edge to full deflection.
 #pragma once
 
 #include <memory>
@@ -81,6 +83,8 @@ struct InputEvent {
 
 enum class InputBackendKind { Scripted, Sdl };
 
+inline constexpr float kDefaultStickDeadZone = 0.2f;
+
 class InputBackend;
 
 class InputSystem final : public EngineSystem, public WindowEventSink {
@@ -130,6 +134,8 @@ public:
   // "Horizontal" or "Vertical"; another name logs once and reads 0.
   float getAxis(std::string_view name) const;
   float gamepadAxis(GamepadAxis axis) const;  // the first connected gamepad's, 0 without one
+  float stickDeadZone() const;
+  void setStickDeadZone(float deadZone);  // clamped to 0..0.9
   int gamepadCount() const;
   const std::string& inputString() const;  // text typed this frame
   const std::vector<PointerEvent>& pointerEvents() const;

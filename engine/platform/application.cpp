@@ -28,6 +28,13 @@ void Screen::setSize(int width, int height) {
 }
 int Screen::sleepTimeout() { return service().sleepTimeout; }
 void Screen::setSleepTimeout(int timeout) { service().sleepTimeout = timeout; }
+bool Screen::fullscreen() { return service().info().fullscreen; }
+void Screen::setFullscreen(bool on) { service().info().fullscreen = on; }
+void Screen::requestFullscreen(bool on) {
+  service().display.fullscreen = on;
+  setFullscreen(on);
+}
+void Screen::requestResolution(int width, int height) { service().display.size = std::pair{width, height}; }
 
 namespace {
 std::string versionText() { return Application::version(); }

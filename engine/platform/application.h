@@ -2,9 +2,13 @@
 // (the development mode in which ad points show nothing), the installed version text ("1.0") and
 // package identifier, and the screen (size and density: settings until a window reports them;
 // the sleep timeout the game sets). Focus and pause events reach behaviours through the engine.
+// The game asks for fullscreen and a window size through Screen; the window, where there is one,
+// takes the request at the end of the frame (headless runs only record it).
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/core/engine.h"
 
@@ -17,6 +21,13 @@ struct ApplicationInfo {
   int screenWidth = 1280;
   int screenHeight = 720;
   float dpi = 96.0f;
+  bool fullscreen = false;
+};
+
+// What the game asked of the window since the window last looked.
+struct DisplayRequest {
+  std::optional<bool> fullscreen;
+  std::optional<std::pair<int, int>> size;
 };
 
 class ApplicationService {
@@ -24,6 +35,7 @@ public:
   explicit ApplicationService(ApplicationInfo info) : info_(std::move(info)) {}
   ApplicationInfo& info() { return info_; }
   int sleepTimeout = -1;  // -1: never sleep
+  DisplayRequest display;
 
 private:
   ApplicationInfo info_;
@@ -45,6 +57,10 @@ struct Screen {
   static void setSize(int width, int height);  // the window reports its size here
   static int sleepTimeout();
   static void setSleepTimeout(int timeout);
+  static bool fullscreen();
+  static void setFullscreen(bool on);       // the window's report, or a request (below)
+  static void requestFullscreen(bool on);
+  static void requestResolution(int width, int height);
 };
 
 }  // namespace engine

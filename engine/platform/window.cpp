@@ -84,6 +84,8 @@ bool Window::setVsync(bool on) {
   return true;
 }
 
+void Window::setSize(int width, int height) { SDL_SetWindowSize(window_, width, height); }
+
 void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }

@@ -62,6 +62,8 @@ public:
   // False when the driver refuses (the old setting stays).
   bool setVsync(bool on);
   void setTitle(const std::string& title);
+  // The windowed size in screen coordinates; a resize event follows with the drawable size.
+  void setSize(int width, int height);
 
   void swap();
   // Every pending event, in order: first to the handlers, then to the sink.

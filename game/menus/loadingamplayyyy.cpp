@@ -11,7 +11,13 @@ void loadingamplayyyy::awake() {
   invoke("onloadingoff", 2);
 }
 
+// Late in the frame, after every step and delayed call that may have set the volume back.
+void loadingamplayyyy::lateUpdate() {
+  if (overlayUp_) engine::AudioListener::setVolume(0);
+}
+
 void loadingamplayyyy::onloadingoff() {
+  overlayUp_ = false;
   if (loadinggameplaygo) loadinggameplaygo->setActive(false);
   engine::AudioListener::setVolume(1);
 }

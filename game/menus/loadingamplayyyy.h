@@ -1,5 +1,6 @@
 // loadingamplayyyy: the race scenes' loading overlay, up for the first 2 s of game time with the
-// listener muted.
+// listener held at volume 0 (the button handler's start sets it back to 1 in the first frame;
+// the overlay keeps it at 0 for as long as it is up), then hidden with the volume back at 1.
 #pragma once
 
 #include "engine/core/component.h"
@@ -22,6 +23,10 @@ public:
 
 protected:
   void awake() override;
+  void lateUpdate() override;
+
+private:
+  bool overlayUp_ = true;
 };
 
 }  // namespace game

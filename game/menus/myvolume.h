@@ -1,4 +1,5 @@
-// myvolume: engine-sound volume of the menu's engine sources.
+// myvolume: keeps the audio source on its object at the shared engine-sound level `soundstar`
+// (0..1), which the player car's controller writes while a race runs.
 #pragma once
 
 #include "engine/core/component.h"
@@ -15,6 +16,9 @@ public:
 
   // Process-wide values.
   VELKARO_PROCESS_VALUE(myvolume, float, soundstar, 0.0f);  // engine-sound level, 0 to 1
+
+protected:
+  void update() override;
 };
 
 }  // namespace game

@@ -24,6 +24,7 @@ const Color kAccent = Color::from255(255, 140, 40);
 const Color kBacking{0.06f, 0.07f, 0.09f, 0.72f};
 const Color kWon = Color::from255(120, 220, 110);
 const Color kLost = Color::from255(240, 90, 80);
+const Color kQuiet{0.22f, 0.25f, 0.31f, 1};  // the buttons that are not the main choice
 
 GameObject* widget(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 offset = {}) {
   GameObject* o = GameObject::create(name, parent->transform());
@@ -49,9 +50,9 @@ Text* label(const std::string& name, GameObject* parent, const std::string& text
 }
 
 GameObject* button(const std::string& name, GameObject* parent, const std::string& text, Vector2 anchor, Vector2 size,
-                   Vector2 offset) {
+                   Vector2 offset, Color face = kAccent) {
   GameObject* b = widget(name, parent, anchor, size, offset);
-  card(b, kAccent, 14);
+  card(b, face, 14);
   b->addComponent<Button>();
   label("Label", b, text, {0.5f, 0.5f}, size, {}, 26, true);
   return b;
@@ -92,7 +93,7 @@ void hud(RaceHud& h) {
   h.nitroGauge->value = 100;
   h.nitroGauge->fillRect = fill->getComponent<RectTransform>();
   h.nitroGauge->interactable = false;
-  h.nitroButton = widget("Nitro", top, {1, 0.5f}, {96, 96}, {-90, -140});
+  h.nitroButton = widget("Nitro", top, {1, 0.5f}, {96, 96}, {-90, -80});  // clear of the gas pedal
   card(h.nitroButton, Color::from255(80, 190, 255), 48);
   label("Label", h.nitroButton, "NOS", {0.5f, 0.5f}, {90, 40}, {}, 26, true);
   h.nitroButton->addComponent<UIController>();
@@ -125,7 +126,7 @@ void hud(RaceHud& h) {
 }
 
 void pausePanel(RaceHud& h) {
-  h.pausePanel = widget("Pause Panel", h.canvas, {0.5f, 0.5f}, {520, 420});
+  h.pausePanel = widget("Pause Panel", h.canvas, {0.5f, 0.5f}, {520, 520});
   card(h.pausePanel, kBacking, 18);
   label("Heading", h.pausePanel, "PAUSED", {0.5f, 1}, {480, 60}, {0, -20}, 44, true);
   h.playerSpecs = widget("Specs", h.pausePanel, {0.5f, 1}, {480, 110}, {0, -100});
@@ -134,14 +135,28 @@ void pausePanel(RaceHud& h) {
   label("Speed Caption", h.playerSpecs, "Top speed", {0, 0}, {260, 44}, {10, 0}, 26, false, TextAnchor::MiddleLeft);
   h.topSpeed = label("Top Speed", h.playerSpecs, "0   km/h", {1, 0}, {200, 44}, {-10, 0}, 26, true, TextAnchor::MiddleRight);
   h.playerSpecs->setActive(false);
-  h.resumeButton = button("Resume", h.pausePanel, "RESUME", {0.5f, 0}, {300, 72}, {0, 36});
+  // The steering mode, changeable mid-race: one choice a mode, its first child the marker under it.
+  GameObject* steering = widget("Steering", h.pausePanel, {0.5f, 1}, {480, 52}, {0, -226});
+  const char* modes[] = {"BUTTONS", "TILT", "WHEEL"};
+  for (int m = 0; m < 3; ++m) {
+    GameObject* choice = button(modes[m], steering, modes[m], {0.5f, 0.5f}, {150, 52}, {-160 + 160.0f * float(m), 0}, kQuiet);
+    choice->getComponentInChildren<Text>()->fontSize = 20;
+    GameObject* bar = widget("Marker", choice, {0.5f, 0}, {126, 6}, {0, 4});
+    card(bar, kAccent, 3)->raycastTarget = false;
+    bar->transform()->setSiblingIndex(0);
+    bar->setActive(false);
+    h.steeringModes[std::size_t(m)] = choice;
+  }
+  h.resumeButton = button("Resume", h.pausePanel, "RESUME", {0.5f, 0}, {300, 72}, {0, 112});
+  h.restartButton = button("Restart", h.pausePanel, "RESTART", {0.5f, 0}, {220, 64}, {-120, 28}, kQuiet);
+  h.pauseMenuButton = button("Menu", h.pausePanel, "MENU", {0.5f, 0}, {220, 64}, {120, 28}, kQuiet);
   h.pausePanel->setActive(false);
 }
 
 void resultPanel(RaceHud& h) {
   h.resultPanel = widget("Result Panel", h.canvas, {0.5f, 0.5f}, {1280, 720});
   card(h.resultPanel, {0, 0, 0, 0.35f}, 0);
-  h.panel = widget("Panel", h.resultPanel, {0.5f, 0.5f}, {820, 560});
+  h.panel = widget("Panel", h.resultPanel, {0.5f, 0.5f}, {820, 640});
   card(h.panel, kBacking, 20);
   h.wonHeading = label("Won", h.panel, "RACE WON", {0.5f, 1}, {760, 70}, {0, -16}, 52, true)->gameObject();
   h.wonHeading->getComponent<Text>()->color = kWon;
@@ -179,13 +194,17 @@ void resultPanel(RaceHud& h) {
     o->setActive(false);
   // The reveal: four bars under the table.
   for (int i = 0; i < 4; ++i) {
-    GameObject* bar = widget("Reveal " + std::to_string(i), h.panel, {0.5f, 0}, {160, 8}, {-255 + 170.0f * float(i), 104});
+    GameObject* bar = widget("Reveal " + std::to_string(i), h.panel, {0.5f, 0}, {160, 8}, {-255 + 170.0f * float(i), 176});
     card(bar, kAccent, 4);
     bar->setActive(false);
     h.revealImages[std::size_t(i)] = bar;
   }
-  h.buttonAd = button("Ad", h.panel, "WATCH AD", {0.5f, 0}, {260, 64}, {0, 24});
+  h.buttonAd = button("Ad", h.panel, "WATCH AD", {0.5f, 0}, {260, 56}, {0, 100}, kQuiet);
   h.buttonAd->setActive(false);
+  // Leaving: back to the menu, the same race again, or on to the track selection.
+  h.resultMenuButton = button("Menu", h.panel, "MENU", {0.5f, 0}, {230, 64}, {-255, 24}, kQuiet);
+  h.retryButton = button("Retry", h.panel, "RETRY", {0.5f, 0}, {230, 64}, {0, 24}, kQuiet);
+  h.nextButton = button("Next", h.panel, "NEXT", {0.5f, 0}, {230, 64}, {255, 24});
   h.resultPanel->setActive(false);
 }
 
@@ -198,6 +217,7 @@ RaceHud buildRaceHud() {
   h.canvas->addComponent<Canvas>();
   h.canvas->addComponent<CanvasScaler>();
   hud(h);
+  h.controls = buildDrivingControls(h.canvas, h.nitroButton->getComponent<UIController>());
   pausePanel(h);
   resultPanel(h);
   h.loading = widget("Loading", h.canvas, {0.5f, 0.5f}, {1280, 720});

@@ -1,10 +1,13 @@
 // The race scenes' canvas ("Canvas", 1280 x 720 reference): the HUD (place top left, clock top
 // centre, coins top right, nitro gauge and button and the pause button on the right, the
-// speedometer bottom centre), the time-bonus badge, the countdown, the pause panel, the result
-// panel with its headings, reward columns, checkpoint lines and end table, and the loading overlay.
+// speedometer bottom centre), the time-bonus badge, the countdown, the pause panel (the steering mode,
+// resume, restart, menu), the result panel with its headings, reward columns, checkpoint lines, end table and its
+// buttons (menu, retry, next), and the loading overlay.
 #pragma once
 
 #include <array>
+
+#include "game/scenes/driving_controls.h"
 
 namespace engine {
 class GameObject;
@@ -32,6 +35,9 @@ struct RaceHud {
   // Pause panel.
   engine::GameObject* pausePanel = nullptr;
   engine::GameObject* resumeButton = nullptr;
+  engine::GameObject* restartButton = nullptr;
+  engine::GameObject* pauseMenuButton = nullptr;
+  std::array<engine::GameObject*, 3> steeringModes{};  // buttons, tilt, wheel; child 0 the marker
   engine::GameObject* playerSpecs = nullptr;
   engine::Text* nearMisses = nullptr;
   engine::Text* topSpeed = nullptr;
@@ -57,6 +63,11 @@ struct RaceHud {
   std::array<engine::Text*, 6> places{};
   std::array<engine::Text*, 6> names{};
   std::array<engine::GameObject*, 4> revealImages{};
+  engine::GameObject* resultMenuButton = nullptr;  // ButtonsScript.LoadMainScene
+  engine::GameObject* retryButton = nullptr;       // ButtonsScript.Restart
+  engine::GameObject* nextButton = nullptr;        // ButtonsScript.Continue: the track selection
+  // The on-screen driving controls, under the panels.
+  DrivingControls controls;
   // Loading overlay.
   engine::GameObject* loading = nullptr;
 };

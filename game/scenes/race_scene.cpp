@@ -27,7 +27,11 @@
 #include "game/effects/placements.h"
 #include "game/garage/car_selection.h"
 #include "game/menus/buttons_script.h"
+#include "game/menus/level_loader.h"
 #include "game/menus/loadingamplayyyy.h"
+#include "game/menus/menu_navigator.h"
+#include "game/menus/mobile_buttons.h"
+#include "game/menus/race_keys.h"
 #include "game/race/chase_camera.h"
 #include "game/race/game_controller_script.h"
 #include "game/race/level_success_script.h"
@@ -40,8 +44,10 @@
 #include "game/race/vehicle/ai_navigation.h"
 #include "game/race/vehicle/ai_route.h"
 #include "game/race/traffic.h"
+#include "game/race/vehicle/car_controller.h"
 #include "game/race/wrong_path.h"
 #include "game/scenes/kept_maps.h"
+#include "game/scenes/menu_kit.h"
 #include "game/scenes/race_hud.h"
 #include "game/scenes/race_scene_parts.h"
 #include "game/scenes/race_test_map.h"
@@ -213,6 +219,8 @@ void opponents(GameControllerScript& race, CarKit& kit) {
     GameObject* car = buildRaceCar(kit, models[std::size_t(i)], o).root;
     car->setName("Opponent " + std::to_string(i + 1));
     addDriver(*car);
+    // A computer-driven car: the on-screen controls drive the player's car only.
+    if (auto* controller = car->getComponent<CarController>()) controller->AIController = true;
     race.EnmeyCars.push_back(car);
   }
   race.enemy_AI = group;
@@ -348,11 +356,35 @@ void buttons(const RaceHud& h) {
   auto* pause = h.pauseButton->getComponent<Button>();
   pause->onClick.add(handler, "ButtonsScript.Pause");
   pause->onClick.add(h.pausePanel, "GameObject.SetActive", true);
+  pause->onClick.add(h.pauseButton, "GameObject.SetActive", false);  // no second pause under the panel
   auto* resume = h.resumeButton->getComponent<Button>();
   resume->onClick.add(handler, "ButtonsScript.Resume");
   resume->onClick.add(h.pausePanel, "GameObject.SetActive", false);
   resume->onClick.add(h.playerSpecs, "GameObject.SetActive", false);
+  resume->onClick.add(h.pauseButton, "GameObject.SetActive", true);
+  const std::pair<GameObject*, const char*> leaving[] = {
+      {h.restartButton, "ButtonsScript.Restart"}, {h.pauseMenuButton, "ButtonsScript.LoadMainScene"},
+      {h.retryButton, "ButtonsScript.Restart"},   {h.resultMenuButton, "ButtonsScript.LoadMainScene"},
+      {h.nextButton, "ButtonsScript.Continue"}};
+  for (const auto& [b, op] : leaving) b->getComponent<Button>()->onClick.add(handler, op);
+  // The steering mode chosen in the pause panel goes to the on-screen controls at once; the
+  // panel opens with the mode's marker shown.
+  pause->onClick.add(handler, "ButtonsScript.checkControlPref");
+  const char* modes[] = {"ButtonsScript.UI", "ButtonsScript.Tilting", "ButtonsScript.Steering"};
+  for (std::size_t m = 0; m < 3; ++m) {
+    auto* choice = h.steeringModes[m]->getComponent<Button>();
+    choice->onClick.add(handler, modes[m]);
+    choice->onClick.add(h.controls.buttons, "MobileButtons.changemycontrolok");
+    handler->Controller.push_back(h.steeringModes[m]->getComponent<Image>());
+  }
   go->addComponent<loadingamplayyyy>()->loadinggameplaygo = h.loading;
+  go->addComponent<nextlevelnew>();
+  go->addComponent<RaceKeys>()->pauseButton = pause;
+  // The keys through the panels, as in the menu; the back key resumes from the pause panel.
+  auto* keys = go->addComponent<MenuNavigator>();
+  keys->panels = {h.resultPanel, h.pausePanel};
+  keys->backButtons = {nullptr, resume};
+  keys->highlight = kit::focusFrame();
 }
 
 // The road of the track the race runs, for the presentation effects.

@@ -2,7 +2,9 @@
 // ("duel", mode 4, the duel map's highway with eleven traffic cars). Both hold the race controller with its track roots, the ten
 // car models of the player (top-level objects tagged "Player", named after their model, all
 // inactive until the setup picks one), five opponents tagged "Enemy" in the opponents' group, the
-// start and finish markers, the checkpoint template, the chase camera and the canvas.
+// start and finish markers, the checkpoint template, the chase camera and the canvas with the
+// on-screen driving controls and the pause and result panels, whose buttons the button handler
+// takes (with the race's keys and the panels' keyboard way beside it).
 //
 // What the scenes decide:
 // - the time-bonus gates (at a third and two thirds of each route) are live in the elimination and

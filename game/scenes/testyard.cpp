@@ -28,6 +28,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "game/race/chase_camera.h"
+#include "game/scenes/driving_controls.h"
 #include "game/race/vehicle/car_controller.h"
 #include "game/race/vehicle/car_wheel.h"
 #include "game/race/vehicle/ground_materials.h"
@@ -286,6 +287,7 @@ void buildTestyard() {
   hud->panel = panel;
   hud->readout = text;
   panel->setActive(false);
+  buildDrivingControls(canvas, nullptr);  // the keys, a finger or the mouse drive through them
 }
 
 void registerTestyardScene(SceneManager& scenes) {

@@ -3,9 +3,9 @@
 // entries), a terrain with grass and sand weight maps and a hill around them, and an asphalt
 // apron behind the start with a ramp and a wall to crash into. Walls 3 m high close the yard in,
 // and flat grass runs on beyond them to the horizon. One car tagged "Player" starts at the origin
-// facing +z, driven with the arrows or WASD (Space handbrake, Left Shift nitro, I the engine) or a
-// gamepad, followed by the chase camera (C changes the view); R puts it back on the runway, on the
-// centre line abreast of where it was, upright, heading as before and at rest. With the vehicle
+// facing +z, driven through the race's on-screen controls, which the arrows or WASD press too
+// (Space handbrake, Left Shift nitro; I the engine), followed by the chase camera (C changes the
+// view); R puts it back on the runway, on the centre line abreast of where it was, upright, heading as before and at rest. With the vehicle
 // settings' telemetry flag a readout (a Text widget, "Readout/Panel/Telemetry") shows speed,
 // gear, rpm and the wheels' slips.
 #pragma once

@@ -10,14 +10,14 @@
 #include "engine/app/runner.h"
 #include "engine/platform/log.h"
 #include "engine/platform/settings.h"
-#include "game/race/vehicle/vehicle_settings.h"
+#include "game/game_settings.h"
 
 namespace {
 
 TEST(ConfigFile, ListsEverySettingAtItsDefaultWithAComment) {
   const std::filesystem::path file = std::filesystem::path(VELKARO_SOURCE_DIR) / engine::defaultConfigFile;
   engine::app::GameHooks hooks;
-  hooks.declareSettings = &game::declareVehicleSettings;
+  hooks.declareSettings = &game::declareGameSettings;
   engine::SettingsSchema schema;
   engine::app::declareSettings(schema, hooks);
 

@@ -51,6 +51,9 @@ VehicleSettings VehicleSettings::gameAsset() {
   // Racing: the aids stay on and the steering and traction helpers are strengthened, so the car
   // slides when pushed but catches itself; the stiff anti-roll bars keep it flat on the ramp.
   v.behaviorType = BehaviorType::Racing;
+  // Mobile: the player drives through the on-screen controls (the touch controls work with no
+  // other type), and the keys and a gamepad press the same controls, so their ramps apply to all.
+  v.controllerType = ControllerType::Mobile;
   v.gearShiftingClips = {engine::builtinClip("gear_change")};
   v.blowoutClips = {engine::builtinClip("blowoff")};
   v.crashClips = {engine::builtinClip("crash")};
@@ -99,6 +102,11 @@ VELKARO_REGISTER(VehicleSettings) {
   r.value("NOSClip", &VehicleSettings::NOSClip);
   r.value("turboClip", &VehicleSettings::turboClip);
   r.value("maxWindSoundVolume", &VehicleSettings::maxWindSoundVolume);
+  r.value("UIButtonSensitivity", &VehicleSettings::UIButtonSensitivity);
+  r.value("UIButtonGravity", &VehicleSettings::UIButtonGravity);
+  r.value("useSteeringWheelForSteering", &VehicleSettings::useSteeringWheelForSteering);
+  r.value("useAccelerometerForSteering", &VehicleSettings::useAccelerometerForSteering);
+  r.value("gyroSensitivity", &VehicleSettings::gyroSensitivity);
 }
 
 void declareVehicleSettings(engine::SettingsSchema& schema) {

@@ -1,7 +1,8 @@
 // VehicleSettings: the one process-wide settings asset of the vehicle simulation, read by every
 // car, wheel and the chase camera. newAsset() gives the values of a freshly made asset (step 0.02 s,
 // angular velocity limit 6, Simulator, Keyboard, automatic gears, engine on at start, no clips);
-// gameAsset() the values the game ships (Racing behaviour, the synthesised clips, a mark mesh).
+// gameAsset() the values the game ships (Racing behaviour, the Mobile controller type: the on-screen
+// controls, which the keys press too; the synthesised clips, a mark mesh).
 #pragma once
 
 #include <memory>
@@ -69,6 +70,14 @@ struct VehicleSettings {
 
   ClipPtr reversingClip, windClip, brakeClip, NOSClip, turboClip;
   float maxWindSoundVolume = 0.1f;
+
+  // The touch controls (Mobile): the buttons' ramps (input per second: pressed sensitivity x 5,
+  // released gravity), and the two steering switches the control mode sets.
+  float UIButtonSensitivity = 3;
+  float UIButtonGravity = 5;
+  bool useSteeringWheelForSteering = false;
+  bool useAccelerometerForSteering = false;
+  float gyroSensitivity = 1.5f;  // steering per g of sideways tilt: 45 degrees (0.7 g) steers fully
 
   static VehicleSettings newAsset() { return {}; }
   static VehicleSettings gameAsset();

@@ -370,7 +370,7 @@ namespace {
 
 TEST(CarKeyboard, ArrowsDriveAndSpacePullsTheHandbrakeThroughTheScriptedKeyboard) {
   AssetGuard guard;
-  ASSERT_EQ(VehicleSettings::instance().controllerType, ControllerType::Keyboard);
+  VehicleSettings::instance().controllerType = ControllerType::Keyboard;  // the game ships Mobile
   Yard yard;
   yard.release();
   yard.input().keyDown("Up");

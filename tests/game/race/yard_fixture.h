@@ -11,6 +11,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/queries.h"
 #include "engine/input/input_system.h"
+#include "engine/platform/application.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/prefs/prefs.h"
@@ -40,6 +41,7 @@ class Headless {
 public:
   Headless() {
     resetProcessWideValues();
+    engine.addService(std::make_unique<engine::ApplicationService>(engine::ApplicationInfo{}));
     engine.addService(std::make_unique<engine::PrefsService>(engine::PrefStore::inMemory()));
     engine.addService(std::make_unique<engine::InputSystem>(engine::InputBackendKind::Scripted));
     engine.addService(std::make_unique<engine::PhysicsWorld>());
