@@ -3,7 +3,8 @@
 // with one physics step of the five cars racing: frames with their drivers and frames without
 // them alternate, so that the race goes on (a car keeps its inputs for the frame it drives
 // alone) and the machine's noise falls on both alike; the crowd's step, which moves the drivers'
-// agents, is timed apart in each frame. The drivers' share of a step (rays, agent, inputs) =
+// agents, is timed inside each frame, by two clock systems around the navigation service. The
+// crowd steps in both kinds of frame (the agents stay on when their drivers are off). The drivers' share of a step (rays, agent, inputs) =
 // (frame with - frame without) + crowd step; the cars' own = frame without - crowd step. Medians;
 // the goal is a ratio below a quarter.
 //
@@ -40,6 +41,23 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The frame's own crowd step: one system before the navigation service starts the clock, one after
+// it stops it.
+struct CrowdClock {
+  Clock::time_point started;
+  double seconds = 0;
+};
+struct CrowdClockStart : engine::EngineSystem {
+  explicit CrowdClockStart(CrowdClock& c) : clock(c) {}
+  void pollInput() override { clock.started = Clock::now(); }
+  CrowdClock& clock;
+};
+struct CrowdClockStop : engine::EngineSystem {
+  explicit CrowdClockStop(CrowdClock& c) : clock(c) {}
+  void pollInput() override { clock.seconds = since(clock.started); }
+  CrowdClock& clock;
+};
+
 engine::NavBuildReport build(engine::NavigationSystem& nav) {
   nav.addMarkedColliders();
   nav.startBuild(game::aiTrackNavSettings());
@@ -54,7 +72,10 @@ int run() {
   engine.addService(std::make_unique<engine::InputSystem>(engine::InputBackendKind::Scripted));
   engine.addService(std::make_unique<engine::PhysicsWorld>());
   engine.addService(std::make_unique<engine::AudioSystem>(engine::AudioOptions{engine::AudioOutput::Null, "", 48000}));
-  auto& nav = engine.addService(std::make_unique<engine::NavigationSystem>());
+  CrowdClock crowdClock;
+  engine.addService(std::make_unique<CrowdClockStart>(crowdClock));
+  engine.addService(std::make_unique<engine::NavigationSystem>());
+  engine.addService(std::make_unique<CrowdClockStop>(crowdClock));
   engine.scenes().registerScene(game::kAiTrackScene, "aitrack", [](engine::Scene&) { game::buildAiTrack(); });
   engine.scenes().loadSceneNow(game::kAiTrackScene);
 
@@ -82,12 +103,10 @@ int run() {
   for (int i = 0; i < 4000; ++i) {
     const bool driving = i % 2 == 0;
     for (game::AICarController* d : drivers) d->setEnabled(driving);
-    const auto c = Clock::now();
-    nav.pollInput();
-    crowd.push_back(since(c));
     const auto f = Clock::now();
     engine.frame(kFrame);
     (driving ? with : without).push_back(since(f));
+    crowd.push_back(crowdClock.seconds);
   }
   for (game::AICarController* d : drivers) d->setEnabled(true);
   const double crowdStep = median(crowd), withDrivers = median(with), withoutDrivers = median(without);
