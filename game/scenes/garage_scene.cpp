@@ -15,6 +15,9 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "game/garage/appearance.h"
+#include "game/effects/mirror_reflection.h"
+#include "game/effects/placements.h"
+#include "game/effects/spinners.h"
 #include "game/garage/car_selection.h"
 #include "game/scenes/garage_panels.h"
 #include "game/state/saved_state.h"
@@ -56,8 +59,12 @@ GameObject* studio(GameObject* room) {
     part("Light Band " + n, room, Primitives::cube({4.3f, 0.08f, 0.05f}), band, turn * Vector3{0, 5.2f, 14.85f},
          {0, angle, 0});
   }
+  // A dark mirror round the stand: the car and the light bands show in it.
+  MirrorReflection* mirror = placeMirrorFloor("Mirror Floor", {0, 0.01f, 0}, 14, Color::from255(40, 44, 52), 0.35f);
+  mirror->transform()->setParent(room->transform(), false);
   GameObject* turntable = GameObject::create("Turntable", room->transform());
   turntable->transform()->setLocalPosition({0, 0.16f, 0});
+  turntable->addComponent<rotateObject>();  // the menu's one-finger drag turns the car
   static_cast<void>(stand);
   return turntable;
 }

@@ -2,6 +2,9 @@
 // through the garage's own widgets.
 #include <gtest/gtest.h>
 
+#include "game/effects/mirror_reflection.h"
+#include "game/effects/placements.h"
+#include "game/effects/spinners.h"
 #include "game/menus/mainmenuscruptad.h"
 #include "tests/game/garage/garage_fixture.h"
 
@@ -48,6 +51,20 @@ TEST(Garage, AFirstStartGrantsTheFreeItemsAndWritesTheMissingDefaults) {
   }
   EXPECT_TRUE(near(bodyOf(c.CARS[0].get()), Color::from255(132, 0, 0))) << "car 0 is painted at start";
   EXPECT_EQ(w.text(c.Score), "0 $ ");
+}
+
+TEST(Garage, TheStudioFloorMirrorsAndTheTurntableCarriesTheCars) {
+  GarageWorld w;
+  car_selection& c = w.open();
+  engine::GameObject* floor = engine::findGameObject("Mirror Floor");
+  ASSERT_NE(floor, nullptr);
+  EXPECT_EQ(floor->layer(), kMirrorLayer);
+  EXPECT_NE(floor->getComponent<MirrorReflection>(), nullptr);
+  EXPECT_EQ(floor->transform()->parent(), engine::findGameObject("GarageRoom")->transform()) << "it hides with the garage";
+  engine::GameObject* turntable = engine::findGameObject("Turntable");
+  ASSERT_NE(turntable, nullptr);
+  EXPECT_NE(turntable->getComponent<rotateObject>(), nullptr);
+  for (const auto& car : c.CARS) EXPECT_EQ(car->transform()->parent(), turntable->transform());
 }
 
 TEST(Garage, BrowsingShowsOneCarAtATimeAndDoesNothingAtEitherEnd) {
