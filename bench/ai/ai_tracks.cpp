@@ -20,6 +20,7 @@
 #include <spdlog/spdlog.h>
 #include <unistd.h>
 
+#include "engine/platform/application.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -64,6 +65,7 @@ Run race(int track, const std::filesystem::path& cache, bool trace) {
   const auto t0 = Clock::now();
   game::resetProcessWideValues();
   engine::Engine engine;
+  engine.addService(std::make_unique<engine::ApplicationService>(engine::ApplicationInfo{}));
   engine.addService(std::make_unique<engine::PrefsService>(engine::PrefStore::inMemory()));
   engine.addService(std::make_unique<engine::InputSystem>(engine::InputBackendKind::Scripted));
   engine.addService(std::make_unique<engine::UiSystem>());

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/application.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/queries.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
   auto window = engine::Window::create({.title = "bench", .width = 1280, .height = 720, .vsync = false, .hidden = true});
   if (!window) return 1;
   engine::Engine engine;
+  engine.addService(std::make_unique<engine::ApplicationService>(engine::ApplicationInfo{}));
   engine.addService(std::make_unique<engine::PrefsService>(engine::PrefStore::inMemory()));
   engine.addService(std::make_unique<engine::InputSystem>(engine::InputBackendKind::Scripted));
   engine.addService(std::make_unique<engine::PhysicsWorld>());

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/application.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -68,6 +69,7 @@ struct World {
   engine::PhysicsWorld* physics = nullptr;
   World(int mode) {
     game::resetProcessWideValues();
+    engine.addService(std::make_unique<engine::ApplicationService>(engine::ApplicationInfo{}));
     engine.addService(std::make_unique<engine::PrefsService>(engine::PrefStore::inMemory()));
     engine.addService(std::make_unique<engine::InputSystem>(engine::InputBackendKind::Scripted));
     engine.addService(std::make_unique<engine::UiSystem>());

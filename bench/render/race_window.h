@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/application.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/queries.h"
@@ -45,6 +46,7 @@ struct RaceWindow {
 
   RaceWindow(engine::Window& window, engine::RenderQuality quality, int track) {
     game::resetProcessWideValues();
+    engine.addService(std::make_unique<engine::ApplicationService>(engine::ApplicationInfo{}));
     engine.addService(std::make_unique<engine::PrefsService>(engine::PrefStore::inMemory()));
     engine.addService(std::make_unique<engine::InputSystem>(engine::InputBackendKind::Scripted));
     engine.addService(std::make_unique<engine::UiSystem>());

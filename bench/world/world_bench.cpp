@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "engine/platform/application.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/input/input_system.h"
@@ -62,6 +63,7 @@ void windowFrames(benchmark::State& state, int scene) {
   }
   if (!window) window = engine::Window::create({.title = "bench", .width = 1280, .height = 720, .vsync = false, .hidden = true});
   engine::Engine engine;
+  engine.addService(std::make_unique<engine::ApplicationService>(engine::ApplicationInfo{}));
   engine.addService(std::make_unique<engine::PrefsService>(engine::PrefStore::inMemory()));
   engine.addService(std::make_unique<engine::InputSystem>(engine::InputBackendKind::Scripted));
   engine.addService(std::make_unique<engine::PhysicsWorld>());

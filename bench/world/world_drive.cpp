@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/platform/application.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::find_if(argv + 1, argv + argc, [&](const char* a) { return std::atoi(a) == k; }) == argv + argc) continue;
     const TrackData& t = map.tracks[std::size_t(k)];
     engine::Engine engine;
+    engine.addService(std::make_unique<engine::ApplicationService>(engine::ApplicationInfo{}));
     engine.addService(std::make_unique<engine::PrefsService>(engine::PrefStore::inMemory()));
     engine.addService(std::make_unique<engine::InputSystem>(engine::InputBackendKind::Scripted));
     engine.addService(std::make_unique<engine::PhysicsWorld>());
