@@ -68,8 +68,7 @@ void buildMainPanel(MenuScene& s) {
   GameObject* column = kit::node("Column", s.mainPanel, {0, 0.5f}, {360, 420}, {60, -40});
   kit::button("Play", column, "PLAY", {0, 1}, {360, 88}, {}, kit::Look::Accent, 44)
       .onClick(s.menu, "Mainmenuscruptad.playClicked")
-      .shows(s.mainPanel, false)
-      .shows(s.garagePanel, true);
+      .shows(s.mainPanel, false);
   const char* names[] = {"Settings", "Feedback", "Daily Rewards", "Leaderboard"};
   for (int i = 0; i < 4; ++i) {
     auto b = kit::button(names[i], column, names[i], {0, 1}, {360, 60}, {0, -112 - 74.0f * float(i)}, kit::Look::Quiet);
@@ -237,7 +236,12 @@ void buildMenuScene() {
   s.menu->soundaudioSource = clicks;
 
   s.canvas = kit::canvas();
-  s.garagePanel = kit::fill("Garage", s.canvas);  // filled by buildSelection
+  GarageOptions closed;
+  closed.open = false;
+  s.garage = buildGarage(s.canvas->transform(), closed);
+  s.garagePanel = s.garage.panels;
+  s.menu->shopModels = s.garage.room;
+  s.menu->carspecs = s.garagePanel->transform()->find("Specs")->gameObject();
   buildMainPanel(s);
   s.garagePanel->transform()->setSiblingIndex(s.canvas->transform()->childCount());
   buildSelection(s);

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "game/scenes/garage_scene.h"
+
 namespace engine {
 class Button;
 class GameObject;
@@ -25,7 +27,8 @@ struct MenuScene {
   engine::GameObject* mainPanel = nullptr;
   engine::GameObject* modePanel = nullptr;
   engine::GameObject* trackPanel = nullptr;
-  engine::GameObject* garagePanel = nullptr;
+  engine::GameObject* garagePanel = nullptr;  // garage.panels
+  Garage garage;
 
   // A panel the keyboard navigates, with its back button; dialogs go in first (they win).
   void navigable(engine::GameObject* panel, engine::Button* back, bool dialog = false);

@@ -1,4 +1,4 @@
-// The way from the main menu to a race: the garage's place, the mode selection (one card a mode,
+// The way from the main menu to a race: the garage's ways in and out, the mode selection (one card a mode,
 // from the mode table) and the track panels (one a mode, a grid of nine tracks each, locked ones
 // grey with a padlock), the start button and the short wait while the race loads.
 #include <string>
@@ -36,27 +36,30 @@ ModeCard modeCard(int mode) {
   }
 }
 
-// The garage's place: its panel with the way back and the way on to the modes.
-void buildGaragePlace(MenuScene& s) {
-  GameObject* panel = s.garagePanel;
-  GameObject* bar = kit::node("Top Bar", panel, {0.5f, 1}, {1280, 90});
-  auto back = kit::button("Back", bar, "Back", {0, 0.5f}, {160, 60}, {30, 0}, kit::Look::Quiet)
-                  .shows(panel, false)
-                  .shows(s.mainPanel, true);
-  kit::text("Heading", bar, "Garage", {0.5f, 0.5f}, {400, 60}, {}, 40, TextAnchor::MiddleCenter, true);
-  kit::button("Race", panel, "RACE", {1, 0}, {260, 80}, {-40, 40}, kit::Look::Accent, 40)
-      .shows(panel, false)
-      .shows(s.modePanel, true);
-  s.navigable(panel, back.button);
-  panel->setActive(false);
+// What opens the garage: its panels with the car's specifications, and the studio with its
+// camera, which draws over the menu's own sky.
+void opensGarage(const MenuScene& s, Button* b) {
+  for (GameObject* o : {s.garagePanel, s.garage.room, s.menu->carspecs.get()}) b->onClick.add(o, "GameObject.SetActive", true);
+}
+void closesGarage(const MenuScene& s, Button* b, GameObject* next) {
+  for (GameObject* o : {s.garagePanel, s.garage.room}) b->onClick.add(o, "GameObject.SetActive", false);
+  b->onClick.add(next, "GameObject.SetActive", true);
+}
+
+// The garage's ways out: back to the main menu, its race button on to the modes.
+void wireGarage(MenuScene& s) {
+  opensGarage(s, s.mainPanel->transform()->find("Column/Play")->gameObject()->getComponent<Button>());
+  closesGarage(s, s.garage.back, s.mainPanel);
+  closesGarage(s, s.garage.race, s.modePanel);
+  s.navigable(s.garagePanel, s.garage.back);
 }
 
 void buildModes(MenuScene& s) {
   s.modePanel = kit::fill("Mode Selection", s.canvas);
   GameObject* bar = kit::node("Top Bar", s.modePanel, {0.5f, 1}, {1280, 90});
   auto back = kit::button("Back", bar, "Back", {0, 0.5f}, {160, 60}, {30, 0}, kit::Look::Quiet)
-                  .shows(s.modePanel, false)
-                  .shows(s.garagePanel, true);
+                  .shows(s.modePanel, false);
+  opensGarage(s, back.button);
   kit::text("Heading", bar, "Choose a mode", {0.5f, 0.5f}, {600, 60}, {}, 40, TextAnchor::MiddleCenter, true);
   for (int mode = 1; mode <= 4; ++mode) {
     const ModeCard c = modeCard(mode);
@@ -153,7 +156,7 @@ void buildTracks(MenuScene& s) {
 
 void buildSelection(MenuScene& s) {
   buildModes(s);
-  buildGaragePlace(s);
+  wireGarage(s);
   buildTracks(s);
 }
 

@@ -101,7 +101,7 @@ TEST_F(LaunchToFinishTest, LaunchToTheFinishAndBackToTheTrackSelection) {
   click("Canvas/Main Menu/Column/Play");
   EXPECT_TRUE(shown("Canvas/Garage"));
   stage("garage");
-  click("Canvas/Garage/Race");
+  click("Canvas/Garage/Actions/Race");
   click("Canvas/Mode Selection/Classic");
   click(std::string(kGrid) + "/Track 1");
   click("Canvas/Level Selection/Tracks/Classic Tracks/Side/Start");

@@ -34,7 +34,17 @@ TEST_F(MenuSceneTest, PlayGarageModeAndTrackLeadToTheRaceWithLockedTracksShut) {
   play(json::parse(R"([{"load_scene": "menu"}, {"frames": 2}])"));
   click("Canvas/Main Menu/Column/Play");
   EXPECT_EQ(print({{"values", {"Mainmenuscruptad.isStoreSelection"}}})["values"]["Mainmenuscruptad.isStoreSelection"], true);
-  click("Canvas/Garage/Race");
+  // The real garage: car 0 on its stand, its panel and the studio's camera.
+  const char* garage[] = {"Canvas/Garage", "Canvas/Garage/Specs/Car 0", "GarageRoom", "GarageRoom/Garage Camera"};
+  EXPECT_EQ(active({garage[0], garage[1], garage[2], garage[3]}),
+            json({{garage[0], true}, {garage[1], true}, {garage[2], true}, {garage[3], true}}));
+  click("Canvas/Garage/Actions/Race");
+  EXPECT_EQ(active({"Canvas/Garage", "GarageRoom", "Canvas/Mode Selection"}),
+            json::parse(R"({"Canvas/Garage": false, "GarageRoom": false, "Canvas/Mode Selection": true})"));
+  click("Canvas/Mode Selection/Top Bar/Back");  // back to the garage, the car on its stand again
+  EXPECT_EQ(active({"Canvas/Garage", "Canvas/Garage/Specs", "GarageRoom"}),
+            json::parse(R"({"Canvas/Garage": true, "Canvas/Garage/Specs": true, "GarageRoom": true})"));
+  click("Canvas/Garage/Actions/Race");
   click("Canvas/Mode Selection/Elimination");
   const char* grid = "Canvas/Level Selection/Tracks/Elimination Tracks/Card/Grid";
   const json shown = active({"Canvas/Level Selection/Tracks/Elimination Tracks", "Canvas/Level Selection/Tracks/Classic Tracks"});
@@ -66,7 +76,9 @@ TEST_F(MenuSceneTest, TheBackKeyAndTheKeyboardWorkThePanels) {
   key("Return");
   EXPECT_EQ(active({"Canvas/Garage", "Canvas/Main Menu"}), json::parse(R"({"Canvas/Garage": true, "Canvas/Main Menu": false})"));
   key("Escape");
-  EXPECT_EQ(active({"Canvas/Garage", "Canvas/Main Menu"}), json::parse(R"({"Canvas/Garage": false, "Canvas/Main Menu": true})"));
+  EXPECT_EQ(active({"Canvas/Garage", "GarageRoom", "Canvas/Main Menu"}),
+            json::parse(R"({"Canvas/Garage": false, "GarageRoom": false, "Canvas/Main Menu": true})"));
+  EXPECT_EQ(print({{"values", {"Mainmenuscruptad.isStoreSelection"}}})["values"]["Mainmenuscruptad.isStoreSelection"], false);
   // The first arrow shows the focus again (on PLAY), the next moves it to Settings; Escape closes
   // the settings and the menu does not offer to quit.
   key("Down");
