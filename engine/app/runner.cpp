@@ -204,6 +204,10 @@ int run(int argc, char** argv, const GameHooks& hooks) {
     std::cerr << "velkaro: --screenshot needs the window; leave out --headless\n";
     return 2;
   }
+  if (line.script && line.screenshot) {  // the script would run and the picture silently never be taken
+    std::cerr << "velkaro: --screenshot does not go with --script; a script takes pictures with its screenshot step\n";
+    return 2;
+  }
 
   // The window comes first: the renderer draws into its context.
   std::unique_ptr<Window> window;

@@ -83,6 +83,10 @@ TEST_F(ProgramTest, CommandLineMistakesSayWhatThereIs) {
   EXPECT_NE(r.err.find("no scene 'nowhere'; the scenes are 0 startup, 1 menu, 2 race, 3 duel"), std::string::npos)
       << r.err;
 
+  r = velkaro("--script - --screenshot " + (dir / "shot.png").string(), "[]");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--screenshot does not go with --script"), std::string::npos) << r.err;
+
   r = velkaro("--help");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("--version"), std::string::npos) << r.out;
