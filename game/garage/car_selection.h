@@ -52,7 +52,7 @@ public:
 
   // Browsing and car purchase.
   Objects CARS;        // the ten garage car entries; only the car on show is active
-  Objects carspecs;    // the ten specification panels
+  Objects carspecs;    // the ten cars' figure panels
   Objects buybuttons;  // nine: entry k buys car k + 1
   engine::Ref<engine::GameObject> raced, upgradebtn, carModifPanel, ModifPanel, buybtn, Panels_coins_not_enough;
   engine::Ref<engine::Text> Score;  // the balance, "1200 $ "

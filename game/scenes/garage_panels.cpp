@@ -131,7 +131,7 @@ TopBar topBar(GameObject* root, car_selection& c) {
   return bar;
 }
 
-// ---- One car's specification panel.
+// ---- One car's figure panel.
 
 void bar(GameObject* panel, const char* name, const std::string& caption, const std::string& value, float fraction,
          float y) {

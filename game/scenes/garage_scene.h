@@ -1,7 +1,7 @@
 // The garage of the menu scene: a lit stand in a dark studio with the ten garage car entries on
 // it (only the car on show active), its own camera, the controller car_selection, and its panels
 // under the scene's canvas: the top bar (back, the two reward buttons, the coins), each car's
-// specification panel, the previous and next arrows, the race, upgrade and buy buttons, the two
+// figure panel, the previous and next arrows, the race, upgrade and buy buttons, the two
 // shop panels (five tabs; 35 item buttons, each passing "name,price" from the price list in
 // garage_panels.cpp), the shop's price and buy button, and the not-enough-coins panel.
 //
@@ -30,7 +30,7 @@ class car_selection;
 
 inline constexpr int kGarageScene = 130;
 
-// What the specification panel shows of a car, from the car's own settings.
+// What the figure panel shows of a car, from the car's own settings.
 struct CarFigures {
   std::string name;     // "City hatchback"
   std::string drive;    // "FWD"

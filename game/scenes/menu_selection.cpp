@@ -36,7 +36,7 @@ ModeCard modeCard(int mode) {
   }
 }
 
-// What opens the garage: its panels with the car's specifications, and the studio with its
+// What opens the garage: its panels with the car's figures, and the studio with its
 // camera, which draws over the menu's own sky.
 void opensGarage(const MenuScene& s, Button* b) {
   for (GameObject* o : {s.garagePanel, s.garage.room, s.menu->carspecs.get()}) b->onClick.add(o, "GameObject.SetActive", true);
