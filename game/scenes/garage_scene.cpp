@@ -59,8 +59,8 @@ GameObject* studio(GameObject* room) {
     part("Light Band " + n, room, Primitives::cube({4.3f, 0.08f, 0.05f}), band, turn * Vector3{0, 5.2f, 14.85f},
          {0, angle, 0});
   }
-  // A dark mirror round the stand: the car and the light bands show in it.
-  MirrorReflection* mirror = placeMirrorFloor("Mirror Floor", {0, 0.01f, 0}, 14, Color::from255(40, 44, 52), 0.35f);
+  // The stand's top mirrors the car standing on it (a square that fits inside the round top).
+  MirrorReflection* mirror = placeMirrorFloor("Mirror Floor", {0, 0.165f, 0}, 4.3f, Color::from255(70, 74, 84), 0.5f);
   mirror->transform()->setParent(room->transform(), false);
   GameObject* turntable = GameObject::create("Turntable", room->transform());
   turntable->transform()->setLocalPosition({0, 0.16f, 0});
