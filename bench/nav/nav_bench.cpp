@@ -21,6 +21,7 @@
 #include "bench/nav/race_map.h"
 #include "engine/core/engine.h"
 #include "engine/nav/navigation.h"
+#include "game/race/vehicle/ai_navigation.h"
 
 namespace bench {
 namespace {
@@ -32,18 +33,6 @@ double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
-}
-
-engine::NavBuildSettings raceSettings() {
-  engine::NavBuildSettings s;
-  s.cellSize = 0.5f;
-  s.cellHeight = 0.25f;
-  s.agentRadius = 1.0f;
-  s.agentHeight = 2.0f;
-  s.agentMaxClimb = 0.5f;
-  s.agentMaxSlope = 30.0f;
-  s.tileSize = 128;
-  return s;
 }
 
 struct Build {
@@ -120,7 +109,7 @@ int run(bool quick) {
   std::vector<double> parallel, single, gather, apply, waiting;
   Build last, lastSingle;
   for (int i = 0; i < reps; ++i) {
-    last = build(nav, raceSettings());
+    last = build(nav, game::raceMapNavSettings());
     parallel.push_back(last.report.seconds);
     gather.push_back(last.gather + last.start);
     apply.push_back(last.apply);
@@ -128,7 +117,7 @@ int run(bool quick) {
     engine::NavConfig oneThread;
     oneThread.buildThreads = 1;
     engine::NavigationSystem one(oneThread);
-    lastSingle = build(one, raceSettings());
+    lastSingle = build(one, game::raceMapNavSettings());
     single.push_back(lastSingle.report.seconds);
   }
   printBuild("tiled, all cores", last);
@@ -149,8 +138,8 @@ int run(bool quick) {
   std::vector<double> store, load;
   for (int i = 0; i < reps; ++i) {
     std::filesystem::remove_all(dir);
-    const Build stored = build(cached, raceSettings(), 42);
-    const Build loaded = build(cached, raceSettings(), 42);
+    const Build stored = build(cached, game::raceMapNavSettings(), 42);
+    const Build loaded = build(cached, game::raceMapNavSettings(), 42);
     store.push_back(stored.report.seconds);
     load.push_back(loaded.report.seconds);
     if (!loaded.report.fromCache || loaded.report.digest != stored.report.digest)
@@ -164,7 +153,7 @@ int run(bool quick) {
   std::filesystem::remove_all(dir);
 
   if (!quick) {
-    engine::NavBuildSettings whole = raceSettings();
+    engine::NavBuildSettings whole = game::raceMapNavSettings();
     whole.tileSize = int(std::ceil((kMapSize + 4.0f) / whole.cellSize));
     const Build b = build(nav, whole);
     printBuild("single tile", b);
