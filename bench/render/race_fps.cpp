@@ -4,8 +4,9 @@
 // field). Prints the frames per second (the median frame of 90), the processor time of a frame
 // (all threads, the rasteriser's included: on a busy machine the steadier figure), and that time
 // split into terrain, cars, scenery, particles, widgets and the rest (the clear and the sky),
-// measured in timed frames that wait for each part to finish.
+// measured in timed frames that wait for each part to finish, and the triangles of each part.
 //   race_fps [low,medium,high] [0,3,6]
+// RACE_FPS_HIDE=scenery,cars leaves those parts undrawn, to see what they cost.
 // bench/render/race_fps.sh runs it under Xvfb on all cores and with LP_NUM_THREADS=2.
 #include <algorithm>
 #include <chrono>
@@ -55,6 +56,7 @@ struct Figures {
   double parts[kGroups] = {};
   double widgets = 0;
   int drawCalls = 0;
+  long triangles[kGroups] = {};
 };
 
 Figures measure(engine::Engine& engine, engine::Window& window) {
@@ -81,7 +83,7 @@ Figures measure(engine::Engine& engine, engine::Window& window) {
   for (int i = 0; i < 30; ++i) {
     frame();
     const engine::FrameStats& s = renderer->lastFrameStats();
-    for (int g = 0; g < kGroups; ++g) parts[g].push_back(s.groupCpuMs[g]);
+    for (int g = 0; g < kGroups; ++g) parts[g].push_back(s.groupCpuMs[g]), f.triangles[g] = s.groupTriangles[g];
     widgets.push_back(s.uiCpuMs);
   }
   renderer->setTimedGroups(nullptr);
@@ -93,13 +95,20 @@ Figures measure(engine::Engine& engine, engine::Window& window) {
 void print(const char* preset, int track, const char* view, const Figures& f) {
   std::printf("%-6s track %d  %-5s  %6.1f fps  cpu %6.1f ms  %4d draws |", preset, track, view, f.fps, f.cpuMs, f.drawCalls);
   for (int g = kTerrain; g < kGroups; ++g) std::printf(" %s %5.1f", kGroupNames[g], f.parts[g]);
-  std::printf(" widgets %5.1f rest %5.1f ms\n", f.widgets, f.parts[kRest]);
+  std::printf(" widgets %5.1f rest %5.1f ms | k-triangles", f.widgets, f.parts[kRest]);
+  for (int g = kTerrain; g < kGroups; ++g) std::printf(" %s %.0f", kGroupNames[g], double(f.triangles[g]) / 1000);
+  std::printf("\n");
   std::fflush(stdout);
 }
 
 void runTrack(engine::Window& window, engine::RenderQuality quality, const char* preset, int track) {
   bench::RaceWindow race(window, quality, track);
   engine::Engine& engine = race.engine;
+  // RACE_FPS_HIDE=cars,scenery: those parts are not drawn (what they cost, by their absence).
+  if (const char* hide = std::getenv("RACE_FPS_HIDE"))
+    for (const std::string& name : bench::split(hide))
+      for (engine::Drawable* d : engine::findObjectsOfType<engine::Drawable>())
+        if (kGroupNames[groupOf(*d)] == name) d->setEnabled(false);
   print(preset, track, "start", measure(engine, window));
 
   race.skip(12);  // into the race

@@ -64,9 +64,11 @@ struct RaceWindow {
     skip(2.1);
   }
 
-  // Lets game time pass without drawing the cameras.
+  // Lets game time pass without drawing the cameras (those the game keeps off, such as the
+  // opponents' minimap cameras, stay off).
   void skip(double seconds) {
-    const std::vector<engine::Camera*> cameras = engine::findObjectsOfType<engine::Camera>();
+    std::vector<engine::Camera*> cameras = engine::findObjectsOfType<engine::Camera>();
+    std::erase_if(cameras, [](const engine::Camera* c) { return !c->enabled(); });
     for (engine::Camera* c : cameras) c->setEnabled(false);
     for (int i = 0; i < int(seconds * 30); ++i) engine.frame(1.0 / 30);
     for (engine::Camera* c : cameras) c->setEnabled(true);

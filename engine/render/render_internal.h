@@ -132,6 +132,7 @@ struct BackendCounts {
   // Timed passes: per DrawItem::group (0 also the clear and the sky), the wall time and the
   // processor time of all threads.
   double seconds[kTimedGroups] = {}, cpuSeconds[kTimedGroups] = {};
+  long triangles[kTimedGroups] = {};  // instances counted, by DrawItem::group
 };
 
 class RenderBackend {

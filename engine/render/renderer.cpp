@@ -297,6 +297,7 @@ void Renderer::drawCamera(Camera& camera, FrameStats& stats, std::vector<CameraR
   for (int g = 0; g < kTimedGroups; ++g) {
     stats.groupMs[g] += counts.seconds[g] * 1000;
     stats.groupCpuMs[g] += counts.cpuSeconds[g] * 1000;
+    stats.groupTriangles[g] += counts.triangles[g];
   }
   records.push_back(std::move(record));
 }

@@ -43,6 +43,8 @@ void MirrorReflection::onWillRenderObject() {
   Camera* cam = Camera::current();
   engine::Renderer* renderer = engine::Renderer::active();
   if (!cam || !renderer) return;
+  // The low preset draws no second pass: the mirror shows its own tint.
+  if (renderer->quality() == engine::RenderQuality::Low) return;
   if (s_InsideRendering) return;
   if (!textureSizeUsable()) return;
   s_InsideRendering = true;

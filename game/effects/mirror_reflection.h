@@ -15,7 +15,8 @@
 //   texture it already has (s_InsideRendering).
 // - A texture size outside 1..4096 is logged once and renders nothing; the mirror keeps the
 //   texture it had.
-// Headless runs draw no camera, so no render hook runs and the mirror does nothing.
+// Headless runs draw no camera, so no render hook runs and the mirror does nothing; on the low
+// quality preset (software rendering) the mirror renders no reflection either.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/texture.h"
+#include "game/effects/placements.h"
 #include "game/race/camera_anchors.h"
 #include "game/race/game_controller_script.h"
 #include "game/race/vehicle/car_controller.h"
@@ -158,7 +159,8 @@ RaceCar buildRaceCar(CarKit& kit, int index, const RaceCarOptions& o) {
   map->setDepth(-5);
   map->setClearFlags(engine::CameraClearFlags::SolidColor);
   map->setBackgroundColor(Color::from255(38, 52, 40));
-  map->setCullingMask(~(1u << kVehicleLayer));  // the cars show as their markers
+  // The cars show as their markers; puddles are not worth a reflection on the map.
+  map->setCullingMask(~(1u << kVehicleLayer) & ~(1u << kMirrorLayer));
 
   auto picture = std::make_shared<engine::RenderTexture>(192, 192, 16);
   picture->setName("Minimap");

@@ -13,7 +13,7 @@
 //                  wheel styles, one active
 //   "Wheel FL" … "Wheel RR"  WheelCollider + CarWheel; "COM"; "Hood Camera" (HoodCamera);
 //   "Wheel Camera" (WheelCamera); "Camera", a top-down camera drawing into its own texture for the
-//   minimap (enabled on the player's car only; it sees everything but the cars' layer); "Map
+//   minimap (enabled on the player's car only; it sees everything but the cars' and the mirrors' layers); "Map
 //   Marker", an arrow 40 m above the car facing up (layer 0), which is what the minimap shows of a
 //   car; "Flames", inactive: the nitro flames, the entry for GameControllerScript.flames
 // and on the root a Rigidbody, one convex MeshCollider (the only collider, so a trigger sees the

@@ -682,6 +682,7 @@ private:
         glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
                                 reinterpret_cast<void*>(firstIndex * sizeof(std::uint32_t)), GLsizei(end - i));
         ++counts.drawCalls;
+        counts.triangles[first.group] += long(count / 3) * long(end - i);
       }
       i = end;
     }

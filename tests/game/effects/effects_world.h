@@ -30,6 +30,7 @@ public:
     engine.addService(std::make_unique<engine::InputSystem>(engine::InputBackendKind::Scripted));
     renderer = &engine.addService(draws == Draws::Recorded ? engine::Renderer::createRecording(640, 360)
                                                            : engine::Renderer::createNull(640, 360));
+    renderer->setQuality(engine::RenderQuality::Medium);  // on low, mirrors render no reflection
   }
   engine::InputSystem& input() { return *engine.service<engine::InputSystem>(); }
   void frames(int n, double seconds = 1.0 / 60) {

@@ -28,7 +28,7 @@ protected:
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display: run under xvfb-run to test the OpenGL backend";
     window_ = Window::create({.title = "mirror test", .width = 320, .height = 240, .vsync = false, .hidden = true});
     if (!window_) GTEST_SKIP() << "no OpenGL 3.3 window on this display";
-    auto renderer = Renderer::createGl(*window_);
+    auto renderer = Renderer::createGl(*window_, RenderQuality::Medium);  // low renders no reflection
     ASSERT_TRUE(renderer);
     resetProcessWideValues();
     engine_ = std::make_unique<Engine>();

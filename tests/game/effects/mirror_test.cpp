@@ -122,6 +122,19 @@ TEST_F(Mirror, EachViewingCameraGetsItsOwnReflectionCameraAndNoMirrorRendersInsi
   EXPECT_FALSE(MirrorReflection::s_InsideRendering);
 }
 
+TEST_F(Mirror, TheLowPresetRendersNoReflectionAndTheNextPresetDoes) {
+  MirrorReflection* floor = w.mirror("Floor", {0, 0, 0});
+  Camera* eye = w.camera("Eye", {0, 3, -8}, {0, 0.5f, 0});
+  w.renderer->setQuality(engine::RenderQuality::Low);
+  w.frames(2);
+  EXPECT_EQ(drawOrder(), std::vector<std::string>{"Eye"});
+  EXPECT_TRUE(floor->m_ReflectionCameras.empty());
+  w.renderer->setQuality(engine::RenderQuality::Medium);
+  w.frames(1);
+  EXPECT_TRUE(reflectionFor(floor, eye));
+  EXPECT_EQ(drawOrder().size(), 2u);
+}
+
 TEST_F(Mirror, LayerFourIsNeverReflected) {
   MirrorReflection* floor = w.mirror("Floor", {0, 0, 0});
   Camera* eye = w.camera("Eye", {0, 3, -8}, {0, 0.5f, 0});
