@@ -65,9 +65,10 @@ GLuint compile(GLenum type, const std::string& source) {
 
 struct Program {
   GLuint id = 0;
+  std::uint64_t passSet = 0;  // the pass whose uniforms it holds
   GLint uViewProjection = -1, uCameraPos = -1, uToSun = -1, uSunColor = -1, uAmbient = -1, uZenith = -1, uHorizon = -1,
         uGround = -1, uFogMode = -1, uFogColor = -1, uFogParams = -1;
-  GLint uMode = -1, uColor = -1, uMainST = -1, uGloss = -1, uSpecular = -1, uReflection = -1, uUseFog = -1;
+  GLint uColor = -1, uMainST = -1, uGloss = -1, uSpecular = -1, uReflection = -1, uUseFog = -1;
   GLint uTiles = -1, uDetailTile = -1, uInverseViewProjection = -1, uSunDisk = -1, uSunTint = -1, uSunSize = -1,
         uClouds = -1, uCloudColor = -1, uScreen = -1, uPixelLights = -1;
 
@@ -94,7 +95,7 @@ struct Program {
     uViewProjection = at("uViewProjection"), uCameraPos = at("uCameraPos"), uToSun = at("uToSun");
     uSunColor = at("uSunColor"), uAmbient = at("uAmbient"), uZenith = at("uZenith"), uHorizon = at("uHorizon");
     uGround = at("uGround"), uFogMode = at("uFogMode"), uFogColor = at("uFogColor"), uFogParams = at("uFogParams");
-    uMode = at("uMode"), uColor = at("uColor"), uMainST = at("uMainST"), uGloss = at("uGloss");
+    uColor = at("uColor"), uMainST = at("uMainST"), uGloss = at("uGloss");
     uSpecular = at("uSpecular"), uReflection = at("uReflection"), uUseFog = at("uUseFog");
     uTiles = at("uTiles"), uDetailTile = at("uDetailTile"), uInverseViewProjection = at("uInverseViewProjection");
     uSunDisk = at("uSunDisk"), uSunTint = at("uSunTint"), uSunSize = at("uSunSize"), uClouds = at("uClouds");
@@ -192,7 +193,7 @@ public:
     }
     spdlog::info("OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    if (!surface_.build(gl::kSurfaceVertex, gl::kSurfaceFragment, true) ||
+    if (!built(0, false) || !built(0, true) ||
         !terrain_.build(gl::kTerrainVertex, gl::kTerrainFragment, true) ||
         !cheapTerrain_.build(gl::kTerrainVertex, gl::kTerrainFragment, true, "#define CHEAP_GROUND\n") || !sky_.build(gl::kSkyVertex, gl::kSkyFragment, true) ||
         !ui_.build(gl::kUiVertex, gl::kUiFragment, false) || !flare_.build(gl::kFlareVertex, gl::kFlareFragment, false))
@@ -243,7 +244,10 @@ public:
 
   ~GlBackend() override {
     window_.makeCurrent();
-    glDeleteProgram(surface_.id), glDeleteProgram(terrain_.id), glDeleteProgram(cheapTerrain_.id), glDeleteProgram(sky_.id);
+    for (auto& lighting : surfaces_)
+      for (Program& p : lighting)
+        if (p.id) glDeleteProgram(p.id);
+    glDeleteProgram(terrain_.id), glDeleteProgram(cheapTerrain_.id), glDeleteProgram(sky_.id);
     glDeleteProgram(ui_.id), glDeleteProgram(flare_.id);
     GLuint vaos[] = {emptyVao_, uiVao_, flareVao_};
     glDeleteVertexArrays(3, vaos);
@@ -325,8 +329,8 @@ public:
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glFrontFace(pass.invertCulling ? GL_CCW : GL_CW);
-    setPassUniforms(surface_, pass);
-    setPassUniforms(ground(), pass);
+    pass_ = &pass;
+    ++passSerial_;
     glDisable(GL_BLEND);
     drawList(pass.opaque, counts);
     // The sky after the opaque world, at the far plane: it shades only where nothing stands.
@@ -343,6 +347,7 @@ public:
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
     targetTexture_ = nullptr;
+    pass_ = nullptr;
     return counts;
   }
 
@@ -599,7 +604,27 @@ private:
   }
 
   // Low quality draws the ground without its detail texture.
-  const Program& ground() const { return quality_ == RenderQuality::Low ? cheapTerrain_ : terrain_; }
+  Program& ground() { return quality_ == RenderQuality::Low ? cheapTerrain_ : terrain_; }
+
+  // The surface program of a shader mode, lit per vertex or per pixel; built when first needed
+  // (logged when it does not build).
+  bool built(int mode, bool vertexLit) {
+    Program& p = surfaces_[vertexLit ? 1 : 0][mode];
+    if (p.id) return true;
+    const std::string defines = "#define MODE " + std::to_string(mode) + "\n" + (vertexLit ? "#define VERTEX_LIT\n" : "");
+    return p.build(gl::kSurfaceVertex, gl::kSurfaceFragment, true, defines.c_str());
+  }
+  Program& surface(int mode, bool vertexLit) {
+    built(mode, vertexLit);
+    return surfaces_[vertexLit ? 1 : 0][mode];
+  }
+
+  // Binds a program, with this pass's uniforms set once per pass.
+  const Program& use(Program& p) {
+    glUseProgram(p.id);
+    if (pass_ && p.passSet != passSerial_) setPassUniforms(p, *pass_), p.passSet = passSerial_;
+    return p;
+  }
 
   void bindMaterial(const Material& m) {
     const ShaderKind kind = m.shader();
@@ -611,8 +636,7 @@ private:
     else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     const Color c = m.color();
     if (kind == ShaderKind::Terrain) {
-      const Program& p = ground();
-      glUseProgram(p.id);
+      const Program& p = use(ground());
       glUniform4f(p.uColor, c.r, c.g, c.b, c.a);
       glUniform4f(p.uTiles, m.getFloat("tile0"), m.getFloat("tile1"), m.getFloat("tile2"), m.getFloat("tile3"));
       glUniform1f(p.uDetailTile, m.getFloat("detailTile", 2.0f));
@@ -621,7 +645,6 @@ private:
       bindTexture(m.getTexture("detail").get(), 5);
       return;
     }
-    glUseProgram(surface_.id);
     int mode = 0;
     switch (kind) {
       case ShaderKind::Lit: mode = 0; break;
@@ -635,22 +658,22 @@ private:
       case ShaderKind::Sky: mode = 3; break;
       case ShaderKind::Mirror: mode = 7; break;
     }
-    glUniform1i(surface_.uMode, mode);
-    glUniform4f(surface_.uColor, c.r, c.g, c.b, c.a);
+    const Program& p = use(surface(mode, quality_ == RenderQuality::Low));
+    glUniform4f(p.uColor, c.r, c.g, c.b, c.a);
     const Vector2 s = m.mainTextureScale(), o = m.mainTextureOffset();
-    glUniform4f(surface_.uMainST, s.x, s.y, o.x, o.y);
-    glUniform1f(surface_.uGloss, m.getFloat("glossiness", 0.2f));
-    glUniform1f(surface_.uSpecular, m.getFloat("specular", 0.15f));
-    glUniform1f(surface_.uUseFog, kind == ShaderKind::Unlit ? m.getFloat("fog", 1.0f) : 1.0f);
+    glUniform4f(p.uMainST, s.x, s.y, o.x, o.y);
+    glUniform1f(p.uGloss, m.getFloat("glossiness", 0.2f));
+    glUniform1f(p.uSpecular, m.getFloat("specular", 0.15f));
+    glUniform1f(p.uUseFog, kind == ShaderKind::Unlit ? m.getFloat("fog", 1.0f) : 1.0f);
     bindTexture(m.mainTexture().get(), 0);
     if (kind == ShaderKind::Mirror) {
       // A mirror seen by the camera that draws its own reflection shows no reflection.
       const Texture* reflection = m.getTexture("_ReflectionTex").get();
       const bool shown = reflection && reflection != targetTexture_;
-      glUniform1f(surface_.uReflection, shown ? m.getFloat("reflectivity", 0.85f) : 0.0f);
+      glUniform1f(p.uReflection, shown ? m.getFloat("reflectivity", 0.85f) : 0.0f);
       bindTexture(shown ? reflection : nullptr, 1);
     } else {
-      glUniform1f(surface_.uReflection, m.getFloat("reflection", 0.0f));
+      glUniform1f(p.uReflection, m.getFloat("reflection", 0.0f));
     }
   }
 
@@ -714,7 +737,10 @@ private:
 
   Window& window_;
   std::shared_ptr<bool> alive_;
-  Program surface_, terrain_, cheapTerrain_, sky_, ui_, flare_;
+  Program surfaces_[2][8];  // [lit per vertex][shader mode]
+  Program terrain_, cheapTerrain_, sky_, ui_, flare_;
+  const CameraPass* pass_ = nullptr;  // the pass being drawn
+  std::uint64_t passSerial_ = 0;
   GLuint emptyVao_ = 0, instanceVbo_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0, flareVao_ = 0, flareVbo_ = 0, white_ = 0;
   FrameTarget frame_, scene_;  // scene_: the scaled scene of a preset that draws it smaller
   bool sceneDrawn_ = false;     // scene_ holds this frame's cameras, not yet on frame_

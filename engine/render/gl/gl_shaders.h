@@ -40,6 +40,9 @@ vec3 diffuseLight(vec3 n) {
 }
 )";
 
+// Surface programs are built per shader mode (MODE, see kSurfaceFragment) and lighting: with
+// VERTEX_LIT (the low preset) the sun, the sky's reflection and the fog are worked out per
+// vertex, and the fragments only blend them: a software rasteriser pays per pixel.
 inline constexpr const char* kSurfaceVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -55,11 +58,21 @@ out vec2 vUv;
 out vec2 vLocalUv;
 out vec4 vClip;
 out vec3 vVertexLight;  // the sun per vertex, for passes without per-pixel lights
+#ifdef VERTEX_LIT
+out vec4 vSheen;  // the sky seen in the surface (rgb) and the fresnel term (a)
+out float vFog;
+#endif
 void main() {
   vec4 world = aModel * vec4(aPosition, 1.0);
   vWorldPos = world.xyz;
   vNormal = transpose(inverse(mat3(aModel))) * aNormal;
-  vVertexLight = diffuseLight(normalize(vNormal));
+  vec3 n = normalize(vNormal);
+  vVertexLight = diffuseLight(n);
+#ifdef VERTEX_LIT
+  vec3 v = normalize(uCameraPos - world.xyz);
+  vSheen = vec4(skyGradient(reflect(-v, n)), 0.04 + 0.96 * pow(1.0 - max(dot(n, v), 0.0), 5.0));
+  vFog = fogFactor(world.xyz);
+#endif
   vColor = aColor;
   vUv = aUv * uMainST.xy + uMainST.zw;
   vLocalUv = aUv;
@@ -76,7 +89,11 @@ in vec2 vUv;
 in vec2 vLocalUv;
 in vec4 vClip;
 in vec3 vVertexLight;
-uniform int uMode;   // 0 lit, 1 paint, 2 glass, 3 unlit, 4 vertex colour, 5 particle, 6 additive particle, 7 mirror
+#ifdef VERTEX_LIT
+in vec4 vSheen;
+in float vFog;
+#endif
+const int uMode = MODE;  // 0 lit, 1 paint, 2 glass, 3 unlit, 4 vertex colour, 5 particle, 6 additive particle, 7 mirror
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
 uniform sampler2D uReflectionTex;
@@ -97,6 +114,12 @@ void main() {
     if (uMode >= 5 && vNormal.z > 0.0) alpha *= clamp((vWorldPos.y - vNormal.y) / vNormal.z, 0.0, 1.0);
     color = base.rgb;
   } else {
+#ifdef VERTEX_LIT
+    vec3 light = vVertexLight;
+    float specular = 0.0;
+    float fresnel = vSheen.a;
+    vec3 reflected = vSheen.rgb;
+#else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(uCameraPos - vWorldPos);
@@ -108,6 +131,7 @@ void main() {
     if (uPixelLights == 0) { light = vVertexLight; specular = 0.0; }
     float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
     vec3 reflected = skyGradient(reflect(-v, n));
+#endif
     if (uMode == 2) {
       color = base.rgb * light * 0.5 + reflected * uReflection * mix(0.25, 1.0, fresnel) + uSunColor * specular;
       alpha = mix(base.a, 1.0, fresnel);
@@ -122,26 +146,41 @@ void main() {
     }
   }
   if (uUseFog > 0.5) {
+#ifdef VERTEX_LIT
+    float f = vFog;
+#else
     float f = fogFactor(vWorldPos);
+#endif
     color = uMode == 6 ? color * f : mix(uFogColor, color, f);
   }
   fragColor = vec4(color, alpha);
 }
 )";
 
+// With CHEAP_GROUND (the low preset) the ground has no detail texture, and its light and fog are
+// worked out per vertex.
 inline constexpr const char* kTerrainVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 4) in vec2 aUv;
 layout(location = 8) in mat4 aModel;
 uniform mat4 uViewProjection;
+uniform vec4 uColor;
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUv;
+#ifdef CHEAP_GROUND
+out vec3 vLight;
+out float vFog;
+#endif
 void main() {
   vec4 world = aModel * vec4(aPosition, 1.0);
   vWorldPos = world.xyz;
   vNormal = mat3(aModel) * aNormal;
+#ifdef CHEAP_GROUND
+  vLight = uColor.rgb * diffuseLight(normalize(vNormal));
+  vFog = fogFactor(world.xyz);
+#endif
   vUv = aUv;
   gl_Position = uViewProjection * world;
 }
@@ -151,6 +190,10 @@ inline constexpr const char* kTerrainFragment = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUv;
+#ifdef CHEAP_GROUND
+in vec3 vLight;
+in float vFog;
+#endif
 uniform sampler2D uSplat;
 uniform sampler2D uLayer0;
 uniform sampler2D uLayer1;
@@ -167,14 +210,16 @@ void main() {
   vec2 p = vWorldPos.xz;
   vec3 albedo = (texture(uLayer0, p / uTiles.x).rgb * w.r + texture(uLayer1, p / uTiles.y).rgb * w.g +
                  texture(uLayer2, p / uTiles.z).rgb * w.b + texture(uLayer3, p / uTiles.w).rgb * w.a) / total;
-#ifndef CHEAP_GROUND
+#ifdef CHEAP_GROUND
+  fragColor = vec4(mix(uFogColor, albedo * vLight, vFog), 1.0);
+#else
   float detail = texture(uDetail, p / uDetailTile).r;
   albedo *= mix(0.8, 1.2, detail);
-#endif
   vec3 n = normalize(vNormal);
   vec3 color = albedo * uColor.rgb * diffuseLight(n);
   color = mix(uFogColor, color, fogFactor(vWorldPos));
   fragColor = vec4(color, 1.0);
+#endif
 }
 )";
 
