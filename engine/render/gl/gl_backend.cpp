@@ -101,9 +101,9 @@ struct Program {
     uSunDisk = at("uSunDisk"), uSunTint = at("uSunTint"), uSunSize = at("uSunSize"), uClouds = at("uClouds");
     uCloudColor = at("uCloudColor"), uScreen = at("uScreen"), uPixelLights = at("uPixelLights");
     glUseProgram(id);
-    const char* samplers[] = {"uMainTex", "uSplat", "uLayer0", "uLayer1", "uLayer2", "uLayer3", "uDetail", "uTexture", "uReflectionTex"};
-    const int units[] = {0, 0, 1, 2, 3, 4, 5, 0, 1};
-    for (int i = 0; i < 9; ++i)
+    const char* samplers[] = {"uMainTex", "uSplat", "uLayer0", "uLayer1", "uLayer2", "uLayer3", "uDetail", "uTexture", "uReflectionTex", "uCloudTex"};
+    const int units[] = {0, 0, 1, 2, 3, 4, 5, 0, 1, 0};
+    for (int i = 0; i < 10; ++i)
       if (GLint l = at(samplers[i]); l >= 0) glUniform1i(l, units[i]);
     return true;
   }
@@ -196,6 +196,7 @@ public:
     if (!built(0, false) || !built(0, true) ||
         !terrain_.build(gl::kTerrainVertex, gl::kTerrainFragment, true) ||
         !cheapTerrain_.build(gl::kTerrainVertex, gl::kTerrainFragment, true, "#define CHEAP_GROUND\n") || !sky_.build(gl::kSkyVertex, gl::kSkyFragment, true) ||
+        !cheapSky_.build(gl::kSkyVertex, gl::kSkyFragment, true, "#define CHEAP_SKY\n") ||
         !ui_.build(gl::kUiVertex, gl::kUiFragment, false) || !flare_.build(gl::kFlareVertex, gl::kFlareFragment, false))
       return false;
     glGenVertexArrays(1, &emptyVao_);
@@ -247,13 +248,14 @@ public:
     for (auto& lighting : surfaces_)
       for (Program& p : lighting)
         if (p.id) glDeleteProgram(p.id);
-    glDeleteProgram(terrain_.id), glDeleteProgram(cheapTerrain_.id), glDeleteProgram(sky_.id);
+    glDeleteProgram(terrain_.id), glDeleteProgram(cheapTerrain_.id), glDeleteProgram(sky_.id), glDeleteProgram(cheapSky_.id);
     glDeleteProgram(ui_.id), glDeleteProgram(flare_.id);
     GLuint vaos[] = {emptyVao_, uiVao_, flareVao_};
     glDeleteVertexArrays(3, vaos);
     GLuint buffers[] = {instanceVbo_, uiVbo_, uiIbo_, flareVbo_};
     glDeleteBuffers(4, buffers);
     glDeleteTextures(1, &white_);
+    if (clouds_) glDeleteTextures(1, &clouds_);
     frame_.destroy();
     scene_.destroy();
     *alive_ = false;
@@ -583,24 +585,69 @@ private:
 
   void drawSky(const CameraPass& pass) {
     const Material& m = *pass.sky;
-    setPassUniforms(sky_, pass);
+    const bool cheap = quality_ == RenderQuality::Low;
+    const Program& sky = cheap ? cheapSky_ : sky_;
+    setPassUniforms(sky, pass);
     const Matrix4x4 inverse = pass.view.viewProjection.inverse();
-    glUniformMatrix4fv(sky_.uInverseViewProjection, 1, GL_FALSE, inverse.data());
-    glUniform3f(sky_.uSunDisk, pass.lighting.toSun.x, pass.lighting.toSun.y, pass.lighting.toSun.z);
-    setColor3(sky_.uSunTint, m.getColor("sunColor", Color::white()));
-    glUniform1f(sky_.uSunSize, m.getFloat("sunSize", 0.03f));
-    glUniform1f(sky_.uClouds, m.getFloat("clouds", 0.0f));
-    setColor3(sky_.uCloudColor, m.getColor("cloudColor", Color::white()));
+    glUniformMatrix4fv(sky.uInverseViewProjection, 1, GL_FALSE, inverse.data());
+    glUniform3f(sky.uSunDisk, pass.lighting.toSun.x, pass.lighting.toSun.y, pass.lighting.toSun.z);
+    setColor3(sky.uSunTint, m.getColor("sunColor", Color::white()));
+    glUniform1f(sky.uSunSize, m.getFloat("sunSize", 0.03f));
+    glUniform1f(sky.uClouds, m.getFloat("clouds", 0.0f));
+    setColor3(sky.uCloudColor, m.getColor("cloudColor", Color::white()));
     // The sky's own colours, also when reflections use them.
-    setColor3(sky_.uZenith, m.getColor("zenithColor", pass.lighting.zenith));
-    setColor3(sky_.uHorizon, m.getColor("horizonColor", pass.lighting.horizon));
-    setColor3(sky_.uGround, m.getColor("groundColor", pass.lighting.ground));
+    setColor3(sky.uZenith, m.getColor("zenithColor", pass.lighting.zenith));
+    setColor3(sky.uHorizon, m.getColor("horizonColor", pass.lighting.horizon));
+    setColor3(sky.uGround, m.getColor("groundColor", pass.lighting.ground));
+    if (cheap) {
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, cloudTexture());
+    }
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
+  }
+
+  // The sky shader's cloud noise (three octaves of value noise) over 16 x 16 of its cells, made
+  // to repeat, for the low preset's sky: one read per pixel instead of twelve sines.
+  GLuint cloudTexture() {
+    if (clouds_) return clouds_;
+    constexpr int kSize = 512, kCells = 16;
+    auto hash = [](float x, float y) {
+      const double v = std::sin(double(x) * 127.1 + double(y) * 311.7) * 43758.5453;
+      return float(v - std::floor(v));
+    };
+    // Value noise on a lattice of `period` cells that wraps round.
+    auto noise = [&](float x, float y, int period) {
+      const float fx = std::floor(x), fy = std::floor(y), tx = x - fx, ty = y - fy;
+      const int ix = int(fx), iy = int(fy);
+      auto at = [&](int i, int j) { return hash(float(((i % period) + period) % period), float(((j % period) + period) % period)); };
+      const float ux = tx * tx * (3 - 2 * tx), uy = ty * ty * (3 - 2 * ty);
+      const float a = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * ux;
+      const float b = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * ux;
+      return a + (b - a) * uy;
+    };
+    std::vector<std::uint8_t> px(std::size_t(kSize) * kSize);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const float u = float(x) / kSize * kCells, v = float(y) / kSize * kCells;
+        const float c = noise(u, v, kCells) * 0.55f + noise(u * 2 + 7, v * 2 + 7, kCells * 2) * 0.3f +
+                        noise(u * 5 + 3, v * 5 + 3, kCells * 5) * 0.15f;
+        px[std::size_t(y) * kSize + std::size_t(x)] = std::uint8_t(std::lround(std::clamp(c, 0.0f, 1.0f) * 255));
+      }
+    glGenTextures(1, &clouds_);
+    glBindTexture(GL_TEXTURE_2D, clouds_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kSize, kSize, 0, GL_RED, GL_UNSIGNED_BYTE, px.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return clouds_;
   }
 
   // Low quality draws the ground without its detail texture.
@@ -738,7 +785,8 @@ private:
   Window& window_;
   std::shared_ptr<bool> alive_;
   Program surfaces_[2][8];  // [lit per vertex][shader mode]
-  Program terrain_, cheapTerrain_, sky_, ui_, flare_;
+  Program terrain_, cheapTerrain_, sky_, cheapSky_, ui_, flare_;
+  GLuint clouds_ = 0;  // the low preset's cloud noise, made when first drawn
   const CameraPass* pass_ = nullptr;  // the pass being drawn
   std::uint64_t passSerial_ = 0;
   GLuint emptyVao_ = 0, instanceVbo_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0, flareVao_ = 0, flareVbo_ = 0, white_ = 0;

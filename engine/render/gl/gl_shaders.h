@@ -223,23 +223,29 @@ void main() {
 }
 )";
 
+// The sky: one triangle over the screen. The view ray is linear across the screen, so the
+// vertices work it out. With CHEAP_SKY (the low preset) the clouds are read from a texture of
+// the same noise instead of being worked out per pixel, and the sun's powers are products.
 inline constexpr const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+out vec3 vRay;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
+  vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
+  vec4 near = uInverseViewProjection * vec4(p, -1.0, 1.0);
+  vRay = far.xyz / far.w - near.xyz / near.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
+in vec3 vRay;
 uniform vec3 uSunDisk;     // towards the sun
 uniform vec3 uSunTint;
 uniform float uSunSize;
 uniform float uClouds;
 uniform vec3 uCloudColor;
+uniform sampler2D uCloudTex;  // CHEAP_SKY: the three octaves of noise() over 16 x 16 of its cells
 out vec4 fragColor;
 
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
@@ -249,20 +255,31 @@ float noise(vec2 p) {
   return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
 }
 void main() {
-  vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-  vec4 near = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
-  vec3 d = normalize(far.xyz / far.w - near.xyz / near.w);
+  vec3 d = normalize(vRay);
   vec3 color = skyGradient(d);
   float s = max(dot(d, uSunDisk), 0.0);
+#ifdef CHEAP_SKY
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s64 = s32 * s32, s128 = s64 * s64;
+  float glow = s128 * s128 * s128 * s16, halo = s8 * s4, around = s4;
+#else
+  float glow = pow(s, 400.0), halo = pow(s, 12.0);
+#endif
   if (uSunSize > 0.0) {
     float disk = smoothstep(1.0 - uSunSize * 0.02, 1.0 - uSunSize * 0.015, s);
-    color += uSunTint * (pow(s, 400.0) * 0.5 + pow(s, 12.0) * 0.18) + uSunTint * disk;
+    color += uSunTint * (glow * 0.5 + halo * 0.18) + uSunTint * disk;
   }
   if (uClouds > 0.0 && d.y > 0.0) {
     vec2 q = d.xz / (d.y + 0.12) * 1.6;
+#ifdef CHEAP_SKY
+    float c = texture(uCloudTex, q / 16.0).r;
+#else
     float c = noise(q) * 0.55 + noise(q * 2.3 + 7.1) * 0.3 + noise(q * 5.1 + 3.3) * 0.15;
+#endif
     float cover = smoothstep(1.0 - uClouds, 1.15 - uClouds * 0.5, c) * smoothstep(0.0, 0.25, d.y);
-    vec3 cloud = uCloudColor * (0.85 + 0.25 * pow(s, 4.0));
+#ifndef CHEAP_SKY
+    float around = pow(s, 4.0);
+#endif
+    vec3 cloud = uCloudColor * (0.85 + 0.25 * around);
     color = mix(color, cloud, cover * 0.9);
   }
   fragColor = vec4(color, 1.0);
