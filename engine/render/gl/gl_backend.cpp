@@ -22,6 +22,7 @@ namespace {
 
 constexpr GLuint kModelAttribute = 8;
 constexpr int kMaxInstances = 512;
+constexpr int kLowFlushDraws = 16;
 
 struct GlTexture final : GpuResource {
   std::shared_ptr<bool> alive;
@@ -239,7 +240,13 @@ public:
     glVertexAttrib4f(2, 1, 0, 0, 1);
     glVertexAttrib4f(3, 1, 1, 1, 1);
     glVertexAttrib2f(4, 0, 0);
-    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
+    // Software rasterisers may take minutes over one frame with anisotropic filtering (seen on
+    // high at track 6's start): it is for graphics cards only.
+    const std::string name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+                          name.find("swrast") != std::string::npos;
+    if (!software && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+      glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
     return true;
   }
 
@@ -753,6 +760,8 @@ private:
                                 reinterpret_cast<void*>(firstIndex * sizeof(std::uint32_t)), GLsizei(end - i));
         ++counts.drawCalls;
         counts.triangles[first.group] += long(count / 3) * long(end - i);
+        // A software rasteriser starts shading what it was handed while the rest is recorded.
+        if (quality_ == RenderQuality::Low && counts.drawCalls % kLowFlushDraws == 0) glFlush();
       }
       i = end;
     }
