@@ -104,9 +104,12 @@ Bounds MeshRenderer::worldBounds() const {
 void MeshRenderer::collect(DrawContext& context) {
   const MeshFilter* filter = this->filter();
   if (!filter || !filter->sharedMesh() || sharedMaterials().empty()) return;
-  const std::shared_ptr<Mesh>& mesh = filter->sharedMesh();
   const Matrix4x4& model = transform()->localToWorldMatrix();
-  const Vector3 centre = model.multiplyPoint3x4(mesh->bounds().center);
+  const Vector3 centre = model.multiplyPoint3x4(filter->sharedMesh()->bounds().center);
+  const float reach = filter->farDistance() * lodDistanceScale(context.quality);
+  const bool far = filter->farMesh() && !context.view.orthographic &&
+                   (centre - context.view.position).sqrMagnitude() > reach * reach;
+  const std::shared_ptr<Mesh>& mesh = far ? filter->farMesh() : filter->sharedMesh();
   const int subMeshes = mesh->subMeshCount();
   const auto& mats = sharedMaterials();
   // Extra materials draw the last sub-mesh again (an outline pass); extra sub-meshes take

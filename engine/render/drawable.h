@@ -7,7 +7,9 @@
 // tints another. A copied renderer (an instantiated template) starts sharing again.
 //
 // MeshFilter holds the mesh a MeshRenderer on the same object draws, with the same rule:
-// sharedMesh() is shared, mesh() is this holder's own copy (made on first call).
+// sharedMesh() is shared, mesh() is this holder's own copy (made on first call). It may also hold
+// a far mesh: a cheaper one with the same sub-meshes, drawn when the mesh's centre is farther
+// from the camera than the far distance (scaled by the preset: lodDistanceScale, half on low).
 #pragma once
 
 #include <memory>
@@ -68,7 +70,7 @@ class MeshFilter final : public Component {
 public:
   MeshFilter() = default;
   explicit MeshFilter(std::shared_ptr<Mesh> mesh) : mesh_(std::move(mesh)) {}
-  MeshFilter(const MeshFilter& other) : Component(other), mesh_(other.mesh_) {}
+  MeshFilter(const MeshFilter& other) : Component(other), mesh_(other.mesh_), far_(other.far_), farDistance_(other.farDistance_) {}
 
   const std::shared_ptr<Mesh>& sharedMesh() const { return mesh_; }
   void setSharedMesh(std::shared_ptr<Mesh> mesh) { mesh_ = std::move(mesh), own_ = false; }
@@ -77,8 +79,14 @@ public:
   // Takes `mesh` as this holder's own.
   void setMesh(std::shared_ptr<Mesh> mesh) { mesh_ = std::move(mesh), own_ = true; }
 
+  const std::shared_ptr<Mesh>& farMesh() const { return far_; }
+  float farDistance() const { return farDistance_; }
+  // Null: the mesh at every distance.
+  void setFarMesh(std::shared_ptr<Mesh> mesh, float distance) { far_ = std::move(mesh), farDistance_ = distance; }
+
 private:
-  std::shared_ptr<Mesh> mesh_;
+  std::shared_ptr<Mesh> mesh_, far_;
+  float farDistance_ = 0;
   bool own_ = false;
 };
 

@@ -42,7 +42,9 @@ float drawDistance(RenderQuality quality) {
   return 0;
 }
 
-float renderScale(RenderQuality quality) { return quality == RenderQuality::Low ? 0.75f : 1.0f; }
+float lodDistanceScale(RenderQuality quality) { return quality == RenderQuality::Low ? 0.5f : 1.0f; }
+
+float renderScale(RenderQuality quality) { return quality == RenderQuality::Low ? 0.6f : 1.0f; }
 
 VELKARO_REGISTER(QualitySettings) {
   r.value("pixelLightCount", &QualitySettings::pixelLightCount, &QualitySettings::setPixelLightCount);

@@ -28,8 +28,12 @@ enum class RenderQuality { Low, Medium, High };
 // fog's end is not drawn (it would show as plain fog colour). 0: the scene's own fog.
 float drawDistance(RenderQuality quality);
 // The share of the window's width and height the scene is drawn at (then stretched to it; the
-// widgets stay sharp): 0.75 on low, where a software rasteriser pays by the pixel.
+// widgets stay sharp): 0.6 on low, where a software rasteriser pays by the pixel (768 x 432 of
+// a 1280 x 720 window).
 float renderScale(RenderQuality quality);
+
+// What far-mesh distances are multiplied by (MeshFilter::setFarMesh): 0.5 on low, else 1.
+float lodDistanceScale(RenderQuality quality);
 
 struct RenderSettings {
   Color ambientLight{0.42f, 0.45f, 0.5f, 1};

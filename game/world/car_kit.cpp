@@ -356,6 +356,12 @@ std::shared_ptr<engine::Material> CarKit::markerPaint(Color color) const {
   return m;
 }
 
+const CarBody& CarKit::farBody(const CarShape& shape) {
+  auto [at, fresh] = farBodies_.try_emplace(&shape);
+  if (fresh) at->second = makeCarBody(shape, 0.5f);
+  return at->second;
+}
+
 std::shared_ptr<engine::Mesh> CarKit::wheel(int style, float radius, float width) {
   style = Mathf::clamp(style, 0, kWheelStyles - 1);
   const auto key = std::make_tuple(style, int(std::lround(radius * 1000)), int(std::lround(width * 1000)));

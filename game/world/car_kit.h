@@ -3,7 +3,7 @@
 // (one mesh per style and wheel size, shared by every wheel that shows it, so the four wheels of
 // a car draw as one instanced call), the five spoilers of a body, the decal pictures with each
 // model's six decal materials (five decals and the plain body, which shows nothing over the paint)
-// and the nitro flames.
+// and the nitro flames, and each body shape's coarse copy for cars seen from afar.
 //
 // Wheel styles 0-9 are "wheel1" to "wheel10": five-spoke silver, ten-spoke gunmetal, six-spoke
 // black, a steel dish in white, twelve-spoke gold, a three-arm turbine, split five-spoke bronze, an
@@ -18,6 +18,7 @@
 
 #include "engine/math/color.h"
 #include "engine/render/particle_system.h"
+#include "game/world/car_shape.h"
 
 namespace engine {
 class Material;
@@ -27,9 +28,10 @@ class Texture;
 
 namespace game {
 
-struct CarShape;
-
 inline constexpr int kWheelStyles = 10, kSpoilers = 5, kDecals = 5;
+// Metres from the camera beyond which a car's body, decal and glass are drawn at low detail (the
+// low preset halves it): there the finer body's triangles are smaller than a pixel or two.
+inline constexpr float kCarFarDistance = 30;
 
 // Where a spoiler stands: on the body's top at z, as wide as the body there.
 struct SpoilerMount {
@@ -59,6 +61,10 @@ public:
   const std::shared_ptr<engine::Mesh>& mapMarker() const { return marker_; }
   std::shared_ptr<engine::Material> markerPaint(engine::Color color) const;
 
+  // The shape's body at low detail (made once per shape): what a car farther than
+  // kCarFarDistance from the camera draws.
+  const CarBody& farBody(const CarShape& shape);
+
   // Nitro flames blown backwards (-z) from an exhaust.
   const engine::ParticleSettings& flames() const { return flames_; }
   const std::shared_ptr<engine::Material>& flameMaterial() const { return flameMaterial_; }
@@ -68,6 +74,7 @@ private:
   std::shared_ptr<engine::Texture> decalPictures_[kDecals + 1];
   std::shared_ptr<engine::Mesh> marker_;
   std::map<std::tuple<int, int, int>, std::shared_ptr<engine::Mesh>> wheels_;
+  std::map<const CarShape*, CarBody> farBodies_;
   engine::ParticleSettings flames_;
 };
 

@@ -75,16 +75,23 @@ BodyParts addBody(CarKit& kit, const CarDesign& d, Transform* parent, Color pain
                   const std::vector<std::shared_ptr<engine::Material>>& decals) {
   BodyParts p{};
   p.shape = makeCarBody(d.shape);
+  const CarBody& far = kit.farBody(d.shape);
+  auto farAway = [](GameObject* go, const std::shared_ptr<engine::Mesh>& mesh) {
+    go->getComponent<engine::MeshFilter>()->setFarMesh(mesh, kCarFarDistance);
+  };
   p.body = part("Body", parent);
   draw(p.body, p.shape.body, {kit.paint(paintOf(d, paint)), kit.trim()});
+  farAway(p.body, far.body);
   auto addDecal = [&] {
     p.decal = part("Decal", parent);
     draw(p.decal, p.shape.decal, {decals[std::size_t(std::clamp(decal, 0, kDecals))]});
+    farAway(p.decal, far.decal);
     p.decal->addComponent<DecalSwitch>()->plain = decals[kDecals];
   };
   if (d.decalChild == 1) addDecal();
   p.glass = part("Glass", parent);
   draw(p.glass, p.shape.glass, {kit.glass()});
+  farAway(p.glass, far.glass);
   p.spoilers = part("Spoilers", parent);
   const CarShape& s = d.shape;
   SpoilerMount mount;
