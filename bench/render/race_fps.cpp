@@ -1,13 +1,13 @@
 // Frames of a classic race in a 1280 x 720 window (vsync off; under Xvfb Mesa's software
 // renderer): for each preset and each of three tracks, at the start (the six cars on the grid
 // before the chase camera) and in the race (12 s later, the player on the throttle among the
-// field). Prints the frames per second (the median frame of 90), the processor time of a frame
+// field). Prints the frames per second (the median frame of 60), the processor time of a frame
 // (all threads, the rasteriser's included: on a busy machine the steadier figure), and that time
 // split into terrain, cars, scenery, particles, widgets and the rest (the clear and the sky),
 // measured in timed frames that wait for each part to finish, and the triangles of each part.
 //   race_fps [low,medium,high] [0,3,6]
 // RACE_FPS_HIDE=scenery,cars leaves those parts undrawn, to see what they cost.
-// bench/render/race_fps.sh runs it under Xvfb on all cores and with LP_NUM_THREADS=2.
+// bench/render/race_fps.sh runs it under Xvfb on the given cores and as a two-core laptop.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -67,7 +67,7 @@ Figures measure(engine::Engine& engine, engine::Window& window) {
   };
   for (int i = 0; i < 10; ++i) frame();
   std::vector<double> times, cpu;
-  for (int i = 0; i < 90; ++i) {
+  for (int i = 0; i < 60; ++i) {
     const auto t0 = Clock::now();
     const double c0 = processMs();
     frame();
@@ -80,7 +80,7 @@ Figures measure(engine::Engine& engine, engine::Window& window) {
   f.drawCalls = renderer->lastFrameStats().drawCalls;
   renderer->setTimedGroups(groupOf);
   std::vector<double> parts[kGroups], widgets;
-  for (int i = 0; i < 30; ++i) {
+  for (int i = 0; i < 20; ++i) {
     frame();
     const engine::FrameStats& s = renderer->lastFrameStats();
     for (int g = 0; g < kGroups; ++g) parts[g].push_back(s.groupCpuMs[g]), f.triangles[g] = s.groupTriangles[g];

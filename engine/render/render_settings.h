@@ -4,7 +4,8 @@
 // 450 m in the sky's horizon colour.
 //
 // The [render] settings section (declareRenderSettings): quality = "low" (low: software
-// rendering, half the particles, coarse terrain, a cheap ground shader, a 420 m draw distance;
+// rendering, half the particles, coarse terrain, per-vertex light, a cheap ground and sky, no
+// mirror reflections, far meshes at half the distance, 0.6 of the window, a 420 m draw distance;
 // medium: full ground detail to 650 m; high: a desktop GPU, the scene's own fog and filtering),
 // vsync = true, fullscreen = false, target_fps = 60 (0..1000, 0: no cap).
 #pragma once

@@ -56,7 +56,7 @@ struct FrameStats {
   // and of the widgets, in wall time and in the processor time of all threads (a software
   // rasteriser's work, steadier on a busy machine).
   double groupMs[8] = {}, groupCpuMs[8] = {};
-  long groupTriangles[8] = {};  // triangles drawn per group (all in group 0 unless timed)
+  long groupTriangles[8] = {};  // triangles handed to the backend per group (all in group 0 unless timed)
   double uiMs = 0, uiCpuMs = 0;
 };
 

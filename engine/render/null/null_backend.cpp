@@ -22,6 +22,7 @@ public:
       for (const DrawItem& item : *list) {
         if (item.material.get() != bound) ++counts.materialChanges, bound = item.material.get();
         ++counts.drawCalls;
+        if (item.subMesh < item.mesh->subMeshCount()) counts.triangles[item.group] += long(item.mesh->triangles(item.subMesh).size() / 3);
       }
     }
     return counts;

@@ -164,11 +164,16 @@ TEST_F(GlRender, WithoutPerPixelLightsSurfacesLoseTheirHighlights) {
   auto shiny = Material::lit(Color::from255(90, 90, 90));
   shiny->setFloat("specular", 1);
   makeCube("Cube", {0, 0, 0}, shiny);
+  renderer_->setQuality(RenderQuality::Medium);
   const int lit = at(frame(), 160, 120).r;
   renderer_->setPixelLightCount(0);
   const int vertexLit = at(frame(), 160, 120).r;
   EXPECT_GT(lit, vertexLit + 20);
   EXPECT_GT(vertexLit, 40) << "the sun still lights it, per vertex";
+  // The low preset lights every surface per vertex.
+  renderer_->setPixelLightCount(4);
+  renderer_->setQuality(RenderQuality::Low);
+  EXPECT_NEAR(at(frame(), 160, 120).r, vertexLit, 3);
 }
 
 TEST_F(GlRender, ParticlesFadeIntoTheGroundTheyLeftFrom) {

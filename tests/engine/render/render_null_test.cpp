@@ -197,6 +197,35 @@ TEST_F(NullRender, NothingPastTheFogsEndIsDrawnAndEachPresetDrawsToItsDistance) 
   EXPECT_TRUE(drew(record(camera), far));
 }
 
+TEST_F(NullRender, AFarMeshIsDrawnPastItsDistanceWhichLowHalves) {
+  Camera* camera = makeCamera("Camera", {0, 0, 0});
+  auto coarse = std::make_shared<Mesh>();
+  coarse->setVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  coarse->setTriangles({0, 1, 2});
+  const long fine = long(Primitives::cube()->triangles().size() / 3);
+  struct Case {
+    RenderQuality quality;
+    float distance;
+    long triangles;
+  };
+  const Case cases[] = {{RenderQuality::Medium, 29, fine}, {RenderQuality::Medium, 31, 1}, {RenderQuality::High, 31, 1},
+                        {RenderQuality::Low, 14, fine},    {RenderQuality::Low, 16, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.quality) << " at " << c.distance);
+    renderer_.setQuality(c.quality);
+    GameObject* cube = makeCube("Cube", {0, 0, c.distance});
+    cube->getComponent<MeshFilter>()->setFarMesh(coarse, 30);
+    frame();
+    EXPECT_EQ(renderer_.lastFrameStats().groupTriangles[0], c.triangles);
+    destroyImmediate(cube);
+  }
+  // Without a far mesh the mesh is drawn at every distance.
+  GameObject* plain = makeCube("Plain", {0, 0, 100});
+  frame();
+  EXPECT_TRUE(drew(record(camera), plain));
+  EXPECT_EQ(renderer_.lastFrameStats().groupTriangles[0], fine);
+}
+
 TEST_F(NullRender, EachSceneStartsFromTheDefaultLookItsBuilderSets) {
   engine_.scenes().registerScene(0, "foggy", [](Scene&) { Renderer::active()->settings().fog = true; });
   engine_.scenes().registerScene(1, "plain", [](Scene&) {});
