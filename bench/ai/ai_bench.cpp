@@ -58,6 +58,19 @@ struct CrowdClockStop : engine::EngineSystem {
   CrowdClock& clock;
 };
 
+// The two kinds of frame, apart so that an instruction count (valgrind --tool=callgrind
+// --toggle-collect='bench::*Frame*') tells them apart as the clock does.
+[[gnu::noipa]] double timedFrameWithDrivers(engine::Engine& engine, double step) {
+  const auto f = Clock::now();
+  engine.frame(step);
+  return since(f);
+}
+[[gnu::noipa]] double timedFrameWithoutDrivers(engine::Engine& engine, double step) {
+  const auto f = Clock::now();
+  engine.frame(step);
+  return since(f);
+}
+
 engine::NavBuildReport build(engine::NavigationSystem& nav) {
   nav.addMarkedColliders();
   nav.startBuild(game::aiTrackNavSettings());
@@ -103,9 +116,7 @@ int run() {
   for (int i = 0; i < 4000; ++i) {
     const bool driving = i % 2 == 0;
     for (game::AICarController* d : drivers) d->setEnabled(driving);
-    const auto f = Clock::now();
-    engine.frame(kFrame);
-    (driving ? with : without).push_back(since(f));
+    (driving ? with : without).push_back(driving ? timedFrameWithDrivers(engine, kFrame) : timedFrameWithoutDrivers(engine, kFrame));
     crowd.push_back(crowdClock.seconds);
   }
   for (game::AICarController* d : drivers) d->setEnabled(true);

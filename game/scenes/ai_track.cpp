@@ -29,6 +29,7 @@
 #include "game/race/vehicle/ai_route.h"
 #include "game/race/vehicle/car_controller.h"
 #include "game/race/vehicle/ground_materials.h"
+#include "game/scenes/race_scene.h"
 #include "game/world/car_model.h"
 #include "game/world/world_sky.h"
 
@@ -164,6 +165,7 @@ void road(const Centreline& line, Transform* track) {
     indices.insert(indices.end(), {b, b + 2, b + 3, b, b + 3, b + 1});
   }
   GameObject* go = GameObject::create("Road", track);
+  go->setLayer(kGroundLayer);
   go->addComponent<MeshCollider>(vertices, indices)->setMaterial(GroundMaterials::asphalt());
   go->addComponent<NavMark>(NavUse::walkable);
   auto mesh = std::make_shared<Mesh>();
@@ -176,30 +178,38 @@ void road(const Centreline& line, Transform* track) {
   drawn("Surface", go->transform(), mesh, textured(ProceduralTextures::asphalt(), {1, 1}));
 }
 
-// A low wall along each edge: a band of its inner face, top and outer face, one collider for all.
+// A low wall along each edge: a band of its inner face, top and outer face, in colliders of
+// kWallPiece samples each, so that a ray or a car meets only the pieces near it; one look for all.
 void walls(const Centreline& line, Transform* track) {
+  constexpr std::size_t kWallPiece = 8;  // 16 m
   const std::size_t n = line.size();
   std::vector<Vector3> vertices;
   std::vector<int> indices;
-  for (float sign : {-1.0f, 1.0f}) {
-    const int first = int(vertices.size());
-    for (std::size_t i = 0; i <= n; ++i) {
-      const Vector3 inner = line.at(i) + line.right(i) * (sign * L::roadHalfWidth);
-      const Vector3 outer = line.at(i) + line.right(i) * (sign * (L::roadHalfWidth + kWallThickness));
-      for (Vector3 p : {inner, inner + Vector3{0, kWallHeight, 0}, outer + Vector3{0, kWallHeight, 0}, outer})
-        vertices.push_back(p);
-    }
-    for (int i = 0; i < int(n); ++i)
-      for (int f = 0; f < 3; ++f) {
-        const int a = first + i * 4 + f, b = a + 1, c = a + 4, d = a + 5;
-        if (sign > 0)
-          indices.insert(indices.end(), {a, d, b, a, c, d});
-        else
-          indices.insert(indices.end(), {a, b, d, a, d, c});
-      }
-  }
   GameObject* root = GameObject::create("Walls", track);
-  root->addComponent<MeshCollider>(vertices, indices)->setMaterial(barrierMaterial());
+  for (float sign : {-1.0f, 1.0f})
+    for (std::size_t from = 0; from < n; from += kWallPiece) {
+      const std::size_t to = std::min(n, from + kWallPiece);
+      std::vector<Vector3> band;
+      std::vector<int> faces;
+      for (std::size_t i = from; i <= to; ++i) {
+        const Vector3 inner = line.at(i) + line.right(i) * (sign * L::roadHalfWidth);
+        const Vector3 outer = line.at(i) + line.right(i) * (sign * (L::roadHalfWidth + kWallThickness));
+        for (Vector3 p : {inner, inner + Vector3{0, kWallHeight, 0}, outer + Vector3{0, kWallHeight, 0}, outer})
+          band.push_back(p);
+      }
+      for (int i = 0; i < int(to - from); ++i)
+        for (int f = 0; f < 3; ++f) {
+          const int a = i * 4 + f, b = a + 1, c = a + 4, d = a + 5;
+          if (sign > 0)
+            faces.insert(faces.end(), {a, d, b, a, c, d});
+          else
+            faces.insert(faces.end(), {a, b, d, a, d, c});
+        }
+      GameObject::create("Wall", root->transform())->addComponent<MeshCollider>(band, faces)->setMaterial(barrierMaterial());
+      const int first = int(vertices.size());
+      vertices.insert(vertices.end(), band.begin(), band.end());
+      for (int f : faces) indices.push_back(first + f);
+    }
   auto look = std::make_shared<Mesh>();
   look->setVertices(std::move(vertices));
   look->setTriangles(std::vector<std::uint32_t>(indices.begin(), indices.end()));
@@ -212,6 +222,7 @@ void grass() {
   constexpr float size = 1600;
   GameObject* go = GameObject::create("Grass");
   go->transform()->setPosition({160, -0.05f, 0});
+  go->setLayer(kGroundLayer);
   const float h = size / 2;
   go->addComponent<MeshCollider>(std::vector<Vector3>{{-h, 0, -h}, {-h, 0, h}, {h, 0, h}, {h, 0, -h}},
                                  std::vector<int>{0, 1, 2, 0, 2, 3})
@@ -300,6 +311,7 @@ void grid(const Centreline& line, Transform* cameraRig) {
     car->maxspeed = 212 + 4 * float(i);
     auto* driver = last->addComponent<AICarController>();
     driver->nextWaypointPassRadius = L::passRadius;
+    driver->obstacleLayers = ~(1 << kGroundLayer);  // the road and the grass are no obstacles
   }
   cameraRig->getComponent<ChaseCamera>()->playerCar = last->transform();
 }
