@@ -167,18 +167,26 @@ struct NavigationSystem::Impl {
     }
   }
 
+  // When the crowd's next corners (found this step) reach the path's end, they are the whole way
+  // left: their length from where the agent now is. Else the path is walked for its corners.
   float remainingDistance(const dtCrowdAgent& ag) const {
+    if (ag.ncorners > 0 && (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END))
+      return cornerDistance(ag.npos, ag.cornerVerts, ag.ncorners);
     const dtPathCorridor& c = ag.corridor;
     if (c.getPathCount() == 0) return 0.0f;
     float corners[maxPathPolys * 3];
     int count = 0;
     query->findStraightPath(c.getPos(), c.getTarget(), c.getPath(), c.getPathCount(), corners, nullptr, nullptr,
                             &count, maxPathPolys);
+    return cornerDistance(c.getPos(), corners, count);
+  }
+
+  static float cornerDistance(const float* from, const float* corners, int count) {
     float total = 0.0f;
-    Vector3 from = vec(c.getPos());
+    Vector3 at = vec(from);
     for (int i = 0; i < count; ++i) {
-      total += Vector3::distance(from, vec(&corners[i * 3]));
-      from = vec(&corners[i * 3]);
+      total += Vector3::distance(at, vec(&corners[i * 3]));
+      at = vec(&corners[i * 3]);
     }
     return total;
   }
