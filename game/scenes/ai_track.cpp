@@ -41,7 +41,7 @@ namespace {
 
 using L = AiTrackLayout;
 
-// The circuit in pieces from the start line, heading north (+z): straights of `length` metres and
+// The circuit in pieces from the start of the start straight, heading north (+z): straights of `length` metres and
 // bends of `radius` turning `degrees` (right positive). The lengths close the loop on the line.
 struct Piece {
   float length = 0;  // a straight
@@ -60,7 +60,10 @@ constexpr std::array<Piece, 11> kPieces = {{
     {0, 140, 90},     // a long right sweeper onto the start straight
     {82},
 }};
-constexpr Vector3 kStartLine{0, 0, -100};
+constexpr Vector3 kCircuitStart{0, 0, -100};  // where the start straight begins
+// The start and finish line, this far up the start straight: the grid stands on the straight behind
+// it, so the cars cross it at speed and every lap is timed at racing pace.
+constexpr float kLineAlong = 150;
 constexpr float kSampleStep = 2;  // metres between centre-line samples
 constexpr float kWallThickness = 1.2f, kWallHeight = 1.2f;
 
@@ -91,7 +94,7 @@ struct Centreline {
 
 Centreline makeCentreline() {
   Centreline line;
-  Vector3 at = kStartLine;
+  Vector3 at = kCircuitStart;
   float heading = 0;  // degrees from +z, turning right
   float carried = 0;  // metres into the piece of the next sample
   for (std::size_t p = 0; p < kPieces.size(); ++p) {
@@ -277,12 +280,12 @@ void waypoints(const Centreline& line, Transform* track) {
   auto* route = root->addComponent<AIWaypointsContainer>();
   const float length = float(line.size()) * kSampleStep;
   std::vector<float> places;
-  for (float s = 20; s < length - 15;) {
+  for (float s = kLineAlong + 20; s < kLineAlong + length - 15;) {
     places.push_back(s);
-    const float radius = line.radii[std::size_t(s / kSampleStep)];
+    const float radius = line.radii[std::size_t(s / kSampleStep) % line.size()];
     s += radius > 0 ? Mathf::clamp(0.6f * radius, 12, 32) : 32;
   }
-  places.push_back(length);
+  places.push_back(kLineAlong + length);
   const int count = int(places.size());
   for (int i = 0; i < count; ++i) {
     GameObject* go = GameObject::create("Waypoint " + std::to_string(count - i), root->transform());
@@ -296,7 +299,8 @@ void grid(const Centreline& line, Transform* cameraRig) {
       {0.1f, 0.3f, 0.8f, 1}, {0.9f, 0.75f, 0.1f, 1}, {0.1f, 0.6f, 0.25f, 1}, {0.95f, 0.45f, 0.05f, 1}, {0.55f, 0.1f, 0.6f, 1}};
   GameObject* last = nullptr;
   for (int i = 0; i < L::opponents; ++i) {
-    const std::size_t at = line.size() - 6 - std::size_t(5 * i);  // in single file from 12 m behind the line, 10 m apart
+    // In single file from 12 m before the start straight, 10 m apart: 162 m to 202 m behind the line.
+    const std::size_t at = line.size() - 6 - std::size_t(5 * i);
     CarModelOptions o;
     o.name = "Opponent " + std::to_string(i + 1);
     o.paint = paints[i];
