@@ -6,7 +6,8 @@
 // agents, is timed inside each frame, by two clock systems around the navigation service. The
 // crowd steps in both kinds of frame (the agents stay on when their drivers are off). The drivers' share of a step (rays, agent, inputs) =
 // (frame with - frame without) + crowd step; the cars' own = frame without - crowd step. Medians;
-// the goal is a ratio below a quarter.
+// the goal is a ratio below a quarter. Read it with the laps done: every car should have lapped
+// (a car grinding on a wall makes the cars' own step dearer and the ratio look better).
 //
 //   bench_ai            taskset -c 0,1 bench_ai for the 2-core mesh figure
 

@@ -63,7 +63,7 @@ constexpr std::array<Piece, 11> kPieces = {{
 constexpr Vector3 kCircuitStart{0, 0, -100};  // where the start straight begins
 // The start and finish line, this far up the start straight: the grid stands on the straight behind
 // it, so the cars cross it at speed and every lap is timed at racing pace.
-constexpr float kLineAlong = 150;
+constexpr float kLineAlong = 130;
 constexpr float kSampleStep = 2;  // metres between centre-line samples
 constexpr float kWallThickness = 1.2f, kWallHeight = 1.2f;
 
@@ -299,7 +299,7 @@ void grid(const Centreline& line, Transform* cameraRig) {
       {0.1f, 0.3f, 0.8f, 1}, {0.9f, 0.75f, 0.1f, 1}, {0.1f, 0.6f, 0.25f, 1}, {0.95f, 0.45f, 0.05f, 1}, {0.55f, 0.1f, 0.6f, 1}};
   GameObject* last = nullptr;
   for (int i = 0; i < L::opponents; ++i) {
-    // In single file from 12 m before the start straight, 10 m apart: 162 m to 202 m behind the line.
+    // In single file from 12 m before the start straight, 10 m apart: 142 m to 182 m behind the line.
     const std::size_t at = line.size() - 6 - std::size_t(5 * i);
     CarModelOptions o;
     o.name = "Opponent " + std::to_string(i + 1);
