@@ -964,13 +964,13 @@ int PhysicsWorld::raycastFan(std::span<const RayQuery> rays, std::span<RaycastHi
   }
   if (!any) return 0;
   Impl& w = *impl_;
-  std::vector<const btBroadphaseProxy*>& near = w.fanCandidates;
+  std::vector<const btDbvtNode*>& near = w.fanCandidates;
   near.clear();
   const btVector3 slack(0.01f, 0.01f, 0.01f);
   w.walkLeaves(detail::BoxTest(lo - slack, hi + slack), [&](const btDbvtNode* leaf) {
     const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
     if (looksInto(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, seeTriggers, false, exclude))
-      near.push_back(proxy);
+      near.push_back(leaf);
     return false;
   });
   int found = 0;
@@ -983,8 +983,13 @@ int PhysicsWorld::raycastFan(std::span<const RayQuery> rays, std::span<RaycastHi
     ray.exclude = exclude;
     const btTransform from(btQuaternion::getIdentity(), a), to(btQuaternion::getIdentity(), b);
     // As the world's ray query, but only into what the ray's segment meets the bounds of.
-    for (const btBroadphaseProxy* proxy : near) {
+    btVector3 low = a, high = a;
+    low.setMin(b), high.setMax(b);
+    const detail::BoxTest segment(low - slack, high + slack);
+    for (const btDbvtNode* leaf : near) {
       if (ray.m_closestHitFraction == 0) break;
+      if (!segment.meets(leaf->volume)) continue;
+      const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
       btScalar enter = ray.m_closestHitFraction;
       btVector3 normal;
       if (!btRayAabb(a, b, proxy->m_aabbMin - slack, proxy->m_aabbMax + slack, enter, normal)) continue;
