@@ -65,6 +65,7 @@ struct NavigationSystem::Impl {
   dtQueryFilter filter;
   std::vector<Ref<NavMeshAgent>> agents;  // in the order they were enabled: the crowd steps them so
   bool crowdFullWarned = false;
+  unsigned steps = 0;  // crowd steps so far
 
   bool nearest(Vector3 point, Vector3 halfExtents, dtPolyRef& ref, Vector3& onMesh) const {
     if (!query) return false;
@@ -510,9 +511,13 @@ void NavigationSystem::pollInput() {
     }
     if (impl_->movedByOthers(agent)) impl_->follow(agent, dt, searchExtents_);
     if (st.crowdIndex < 0) continue;
-    const dtCrowdAgentParams p = impl_->paramsFor(agent);
+    dtCrowdAgentParams p = impl_->paramsFor(agent);
+    // The corridor's visibility shortcut every other step, the agents taking turns: the corners
+    // are found along the corridor each step all the same, and the shortcut was a sixth of the step.
+    if ((impl_->steps + unsigned(st.crowdIndex)) % 2 != 0) p.updateFlags &= ~DT_CROWD_OPTIMIZE_VIS;
     impl_->crowd->updateAgentParameters(st.crowdIndex, &p);
   }
+  ++impl_->steps;
   impl_->crowd->update(dt, nullptr);
   for (const Ref<NavMeshAgent>& a : impl_->agents)
     if (a->state().crowdIndex >= 0) impl_->readBack(*a.get(), dt);
