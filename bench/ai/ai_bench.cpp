@@ -3,12 +3,13 @@
 // with one physics step of the five cars racing: three frames with their drivers, then one
 // without them, so that the race goes on much as it does with the drivers on every step (a car
 // keeps its inputs for the frame it drives alone; off every other step, the drivers left cars
-// against the hairpin's wall) and the machine's noise falls on both alike; the crowd's step, which moves the drivers'
-// agents, is timed inside each frame, by two clock systems around the navigation service. The
-// crowd steps in both kinds of frame (the agents stay on when their drivers are off). The drivers' share of a step (rays, agent, inputs) =
-// (frame with - frame without) + crowd step; the cars' own = frame without - crowd step. Medians;
-// the goal is a ratio below a quarter. Read it with the laps done: every car should have lapped
-// (a car grinding on a wall makes the cars' own step dearer and the ratio look better).
+// against the hairpin's wall) and the machine's noise falls on both alike. The crowd's step, which
+// moves the drivers' agents, is timed inside each frame by two clock systems around the navigation
+// service; it steps in both kinds of frame (the agents stay on when their drivers are off). The
+// drivers' share of a step (rays, agent, inputs) = (frame with - frame without) + crowd step; the
+// cars' own = frame without - crowd step. Medians; the goal is a ratio below a quarter. Read it
+// with the laps done: every car should have lapped (a car grinding on a wall makes the cars' own
+// step dearer and the ratio look better).
 //
 //   bench_ai            taskset -c 0,1 bench_ai for the 2-core mesh figure
 
