@@ -23,24 +23,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/application.h"
-#include "engine/audio/audio_system.h"
+#include "bench/race_setup.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/queries.h"
-#include "engine/core/scene_manager.h"
-#include "engine/input/input_system.h"
 #include "engine/physics/physics_world.h"
-#include "engine/prefs/prefs.h"
 #include "engine/render/renderer.h"
-#include "engine/ui/ui_system.h"
-#include "game/garage/car_selection.h"
-#include "game/menus/buttons_script.h"
 #include "game/race/game_controller_script.h"
 #include "game/race/vehicle/car_controller.h"
-#include "game/scenes/race_scene.h"
-#include "game/scenes/scene_table.h"
-#include "game/state/process_values.h"
 
 namespace {
 
@@ -53,36 +43,15 @@ const std::set<std::string, std::less<>> kRules = {
 const std::set<std::string, std::less<>> kDrivers = {"AICarController"};
 const std::set<std::string, std::less<>> kCars = {"CarController", "CarWheel"};
 
-// Holds a car on the throttle where no driver drives it.
-class BenchThrottle : public engine::Behaviour {
-  VELKARO_COMPONENT(BenchThrottle)
-public:
-  BenchThrottle() = default;
-  BenchThrottle(const BenchThrottle&) = default;
-  void fixedUpdate() override {
-    if (auto* car = getComponent<game::CarController>(); car && car->canControl) car->gasInput = 0.8f;
-  }
-};
-
 struct World {
   engine::Engine engine;
   engine::PhysicsWorld* physics = nullptr;
   World(int mode) {
-    game::resetProcessWideValues();
-    engine.addService(std::make_unique<engine::ApplicationService>(engine::ApplicationInfo{}));
-    engine.addService(std::make_unique<engine::PrefsService>(engine::PrefStore::inMemory()));
-    engine.addService(std::make_unique<engine::InputSystem>(engine::InputBackendKind::Scripted));
-    engine.addService(std::make_unique<engine::UiSystem>());
-    physics = &engine.addService(std::make_unique<engine::PhysicsWorld>());
-    engine.addService(std::make_unique<engine::AudioSystem>(engine::AudioOptions{engine::AudioOutput::Null, "", 48000}));
-    engine.addService(engine::Renderer::createNull(1280, 720));
-    game::GameControllerScript::whichlevel = mode;
-    game::ButtonsScript::Levels = 0;
-    game::car_selection::COUNT = 0;
-    game::registerRaceScenes(engine.scenes());
-    engine.scenes().loadSceneNow(mode == 4 ? game::kDuelScene : game::kRaceScene);
+    physics = &bench::addRaceServices(engine, engine::Renderer::createNull(1280, 720));
+    bench::loadRace(engine, mode, 0);
+    // Every car on the throttle where no driver drives it.
     for (game::CarController* car : engine::findObjectsOfType<game::CarController>())
-      if (!car->getComponent<BenchThrottle>()) car->gameObject()->addComponent<BenchThrottle>();
+      if (!car->getComponent<bench::BenchThrottle>()) car->gameObject()->addComponent<bench::BenchThrottle>()->gas = 0.8f;
   }
   void frames(int n, double seconds) {
     for (int i = 0; i < n; ++i) engine.frame(seconds);
@@ -209,7 +178,9 @@ void wholeRace() {
 
 }  // namespace
 
+namespace bench {
 VELKARO_REGISTER(BenchThrottle) {}
+}  // namespace bench
 
 int main() {
   stepRatio();

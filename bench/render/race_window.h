@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/race_setup.h"
 #include "engine/platform/application.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
@@ -30,34 +31,12 @@
 
 namespace bench {
 
-// Holds the player's car on the throttle once the countdown lets it go.
-class BenchThrottle : public engine::Behaviour {
-  VELKARO_COMPONENT(BenchThrottle)
-public:
-  BenchThrottle() = default;
-  BenchThrottle(const BenchThrottle&) = default;
-  void fixedUpdate() override {
-    if (auto* car = getComponent<game::CarController>(); car && car->canControl) car->gasInput = 1.0f;
-  }
-};
-
 struct RaceWindow {
   engine::Engine engine;
 
   RaceWindow(engine::Window& window, engine::RenderQuality quality, int track) {
-    game::resetProcessWideValues();
-    engine.addService(std::make_unique<engine::ApplicationService>(engine::ApplicationInfo{}));
-    engine.addService(std::make_unique<engine::PrefsService>(engine::PrefStore::inMemory()));
-    engine.addService(std::make_unique<engine::InputSystem>(engine::InputBackendKind::Scripted));
-    engine.addService(std::make_unique<engine::UiSystem>());
-    engine.addService(std::make_unique<engine::PhysicsWorld>());
-    engine.addService(std::make_unique<engine::AudioSystem>(engine::AudioOptions{engine::AudioOutput::Null, "", 48000}));
-    engine.addService(engine::Renderer::createGl(window, quality));
-    game::GameControllerScript::whichlevel = 1;
-    game::ButtonsScript::Levels = track;
-    game::car_selection::COUNT = 0;
-    game::registerRaceScenes(engine.scenes());
-    engine.scenes().loadSceneNow(game::kRaceScene);
+    addRaceServices(engine, engine::Renderer::createGl(window, quality));
+    loadRace(engine, 1, track);
     for (game::CarController* car : engine::findObjectsOfType<game::CarController>())
       if (car->gameObject()->tag() == "Player" && !car->getComponent<BenchThrottle>())
         car->gameObject()->addComponent<BenchThrottle>();

@@ -8,7 +8,6 @@
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "game/ads/rewarded_ads_button.h"
 #include "game/garage/appearance.h"
@@ -16,6 +15,7 @@
 #include "game/garage/garage_internal.h"
 #include "game/garage/shop_items.h"
 #include "game/scenes/garage_pictures.h"
+#include "game/scenes/menu_kit.h"
 
 namespace game {
 
@@ -39,46 +39,15 @@ constexpr Price kPrices[] = {
 };
 static_assert(std::size(kPrices) == 35);
 
-const Color kAccent = Color::from255(255, 140, 40);
-const Color kBacking{0.06f, 0.07f, 0.09f, 0.78f};
 const Color kSecondary{1, 1, 1, 0.14f};
 const Color kMuted{1, 1, 1, 0.62f};
 const Color kTrack{1, 1, 1, 0.14f};
-
-GameObject* widget(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 offset = {}) {
-  GameObject* o = GameObject::create(name, parent->transform());
-  o->addComponent<RectTransform>()->place(anchor, size, offset);
-  return o;
-}
-
-Image* card(GameObject* o, Color colour = kBacking, float radius = 18) {
-  auto* image = o->addComponent<Image>();
-  image->color = colour;
-  image->cornerRadius = radius;
-  return image;
-}
-
-Text* label(const std::string& name, GameObject* parent, const std::string& text, Vector2 anchor, Vector2 size,
-            Vector2 offset, int fontSize, bool bold = false, TextAnchor alignment = TextAnchor::MiddleCenter) {
-  auto* t = widget(name, parent, anchor, size, offset)->addComponent<Text>(text);
-  t->fontSize = fontSize;
-  t->bold = bold;
-  t->alignment = alignment;
-  return t;
-}
+constexpr float kPanelRadius = 18;  // rounder than the kit's cards
 
 // A pressable panel with a caption filling it.
 Button* button(const std::string& name, GameObject* parent, const std::string& caption, Vector2 anchor, Vector2 size,
-               Vector2 offset, Color fill = kAccent, int fontSize = 24) {
-  GameObject* o = widget(name, parent, anchor, size, offset);
-  card(o, fill, 14);
-  auto* b = o->addComponent<Button>();
-  GameObject* text = GameObject::create("Label", o->transform());
-  text->addComponent<RectTransform>()->stretch();
-  auto* t = text->addComponent<Text>(caption);
-  t->fontSize = fontSize;
-  t->bold = true;
-  return b;
+               Vector2 offset, Color face = kit::kAccent, int fontSize = 24) {
+  return kit::captioned(name, parent, caption, anchor, size, offset, face, fontSize).button;
 }
 
 void on(Button* b, Object* target, const char* operation, Value argument = {}) {
@@ -88,7 +57,7 @@ void show(Button* b, GameObject* target, bool active) { on(b, target, "GameObjec
 
 Image* picture(const std::string& name, GameObject* parent, std::shared_ptr<Texture> texture, Vector2 anchor,
                Vector2 size, Vector2 offset) {
-  auto* image = widget(name, parent, anchor, size, offset)->addComponent<Image>();
+  auto* image = kit::node(name, parent, anchor, size, offset)->addComponent<Image>();
   image->texture = std::move(texture);
   image->raycastTarget = false;
   return image;
@@ -104,9 +73,9 @@ struct TopBar {
 
 TopBar topBar(GameObject* root, car_selection& c) {
   TopBar bar;
-  GameObject* top = widget("TopBar", root, {0.5f, 1}, {1280, 80});
+  GameObject* top = kit::node("TopBar", root, {0.5f, 1}, {1280, 80});
   bar.back = button("Back", top, "\u2039  BACK", {0, 1}, {150, 56}, {20, -12}, kSecondary, 22);
-  label("Title", top, "GARAGE", {0, 1}, {300, 56}, {190, -12}, 34, true, TextAnchor::MiddleLeft);
+  kit::text("Title", top, "GARAGE", {0, 1}, {300, 56}, {190, -12}, 34, TextAnchor::MiddleLeft, true);
 
   const auto coin = coinPicture();
   Button* free = button("FreeCoins", top, "      +50  FREE", {1, 1}, {180, 56}, {-474, -12}, kSecondary, 20);
@@ -124,10 +93,10 @@ TopBar topBar(GameObject* root, car_selection& c) {
   // A resting button fades its caption, which reads plainer than a dimmer backing.
   for (Button* b : {free, video}) b->targetGraphic = b->transform()->find("Label")->gameObject()->getComponent<Text>();
 
-  GameObject* balance = widget("Coins", top, {1, 1}, {230, 56}, {-20, -12});
-  card(balance, kBacking, 14);
+  GameObject* balance = kit::node("Coins", top, {1, 1}, {230, 56}, {-20, -12});
+  kit::card(balance, kit::kBacking, 14);
   picture("Coin", balance, coin, {0, 0.5f}, {38, 38}, {12, 0});
-  c.Score = label("Score", balance, "0 $ ", {1, 0.5f}, {170, 50}, {-14, 0}, 28, true, TextAnchor::MiddleRight);
+  c.Score = kit::text("Score", balance, "0 $ ", {1, 0.5f}, {170, 50}, {-14, 0}, 28, TextAnchor::MiddleRight, true);
   return bar;
 }
 
@@ -135,13 +104,14 @@ TopBar topBar(GameObject* root, car_selection& c) {
 
 void bar(GameObject* panel, const char* name, const std::string& caption, const std::string& value, float fraction,
          float y) {
-  label(std::string(name) + " Caption", panel, caption, {0, 1}, {150, 24}, {20, y}, 15, true, TextAnchor::MiddleLeft)
+  kit::text(std::string(name) + " Caption", panel, caption, {0, 1}, {150, 24}, {20, y}, 15, TextAnchor::MiddleLeft,
+            true)
       ->color = kMuted;
-  label(std::string(name) + " Value", panel, value, {1, 1}, {130, 24}, {-20, y}, 18, true, TextAnchor::MiddleRight);
-  GameObject* track = widget(std::string(name) + " Bar", panel, {0, 1}, {220, 8}, {20, y - 30});
-  card(track, kTrack, 4);
-  GameObject* fill = widget("Fill", track, {0, 0.5f}, {std::max(8.0f, 220 * std::clamp(fraction, 0.0f, 1.0f)), 8});
-  card(fill, kAccent, 4);
+  kit::text(std::string(name) + " Value", panel, value, {1, 1}, {130, 24}, {-20, y}, 18, TextAnchor::MiddleRight, true);
+  GameObject* track = kit::node(std::string(name) + " Bar", panel, {0, 1}, {220, 8}, {20, y - 30});
+  kit::card(track, kTrack, 4);
+  GameObject* fill = kit::node("Fill", track, {0, 0.5f}, {std::max(8.0f, 220 * std::clamp(fraction, 0.0f, 1.0f)), 8});
+  kit::card(fill, kit::kAccent, 4);
 }
 
 // "1 / 10" for the lowest of the ten cars, "10 / 10" for the highest.
@@ -150,17 +120,17 @@ std::string outOfTen(float fraction) {
 }
 
 GameObject* specPanel(GameObject* parent, int car, const CarFigures& f) {
-  GameObject* panel = widget("Car " + std::to_string(car), parent, {0, 0.5f}, {260, 330}, {20, 10});
-  card(panel);
-  label("Number", panel, "CAR " + std::to_string(car + 1) + " / 10", {0, 1}, {220, 24}, {20, -16}, 15, true,
-        TextAnchor::MiddleLeft)
-      ->color = kAccent;
-  label("Name", panel, f.name, {0, 1}, {220, 64}, {20, -42}, 26, true, TextAnchor::UpperLeft);
-  GameObject* drive = widget("Drive", panel, {0, 1}, {64, 26}, {20, -110});
-  card(drive, kSecondary, 13);
-  label("Label", drive, f.drive, {0.5f, 0.5f}, {64, 26}, {}, 15, true);
+  GameObject* panel = kit::node("Car " + std::to_string(car), parent, {0, 0.5f}, {260, 330}, {20, 10});
+  kit::card(panel, kit::kBacking, kPanelRadius);
+  kit::text("Number", panel, "CAR " + std::to_string(car + 1) + " / 10", {0, 1}, {220, 24}, {20, -16}, 15,
+            TextAnchor::MiddleLeft, true)
+      ->color = kit::kAccent;
+  kit::text("Name", panel, f.name, {0, 1}, {220, 64}, {20, -42}, 26, TextAnchor::UpperLeft, true);
+  GameObject* drive = kit::node("Drive", panel, {0, 1}, {64, 26}, {20, -110});
+  kit::card(drive, kSecondary, 13);
+  kit::text("Label", drive, f.drive, {0.5f, 0.5f}, {64, 26}, {}, 15, TextAnchor::MiddleCenter, true);
   const std::string price = car == 0 ? "OWNED" : coins(car_selection::carPrice(car));
-  label("Price", panel, price, {1, 1}, {130, 26}, {-20, -110}, 16, true, TextAnchor::MiddleRight)->color = kMuted;
+  kit::text("Price", panel, price, {1, 1}, {130, 26}, {-20, -110}, 16, TextAnchor::MiddleRight, true)->color = kMuted;
   bar(panel, "TopSpeed", "TOP SPEED", std::to_string(int(std::lround(f.topSpeed))) + " km/h", f.topSpeed / 320, -158);
   bar(panel, "Acceleration", "ACCELERATION", outOfTen(f.power), f.power, -214);
   bar(panel, "Handling", "HANDLING", outOfTen(f.handling), f.handling, -270);
@@ -211,11 +181,11 @@ void switchTo(Button* b, const Shop& shop, std::size_t shown) {
 void itemButton(GameObject* group, car_selection& c, const Tab& tab, const garage_detail::ItemPictures& fields,
                 int price, int slot, const std::shared_ptr<Texture>& frameTexture) {
   const int column = slot % 4, row = slot / 4;
-  GameObject* o = widget(std::string(fields.item), group, {0, 1}, {80, 80}, {float(column) * 92, -float(row) * 92});
+  GameObject* o = kit::node(std::string(fields.item), group, {0, 1}, {80, 80}, {float(column) * 92, -float(row) * 92});
   auto* background = o->addComponent<Image>();
   auto* b = o->addComponent<Button>();
   Image* frame = picture("Frame", o, frameTexture, {0.5f, 0.5f}, {90, 90}, {});
-  frame->color = kAccent;
+  frame->color = kit::kAccent;
   frame->setEnabled(false);
   (c.*tab.frames).push_back(frame);
 
@@ -232,16 +202,16 @@ void itemButton(GameObject* group, car_selection& c, const Tab& tab, const garag
 
 Shop shopPanels(GameObject* root, car_selection& c) {
   Shop s;
-  s.tabs = widget("ShopTabs", root, {1, 1}, {390, 120}, {-20, -84});
-  card(s.tabs);
-  label("Title", s.tabs, "UPGRADE", {0, 1}, {200, 40}, {18, -8}, 24, true, TextAnchor::MiddleLeft);
+  s.tabs = kit::node("ShopTabs", root, {1, 1}, {390, 120}, {-20, -84});
+  kit::card(s.tabs, kit::kBacking, kPanelRadius);
+  kit::text("Title", s.tabs, "UPGRADE", {0, 1}, {200, 40}, {18, -8}, 24, TextAnchor::MiddleLeft, true);
   s.close = button("Close", s.tabs, "\u00D7", {1, 1}, {48, 48}, {-8, -4}, kSecondary, 30);
 
-  s.items = widget("ShopItems", root, {1, 1}, {390, 400}, {-20, -214});
-  card(s.items);
-  label("Hint", s.items, "Choose a part to fit it to this car", {0.5f, 0}, {360, 24}, {0, 84}, 16)->color = kMuted;
-  c.priceText = label("Price", s.items, "", {0, 0}, {170, 56}, {20, 16}, 32, true, TextAnchor::MiddleLeft);
-  c.priceText->color = kAccent;
+  s.items = kit::node("ShopItems", root, {1, 1}, {390, 400}, {-20, -214});
+  kit::card(s.items, kit::kBacking, kPanelRadius);
+  kit::text("Hint", s.items, "Choose a part to fit it to this car", {0.5f, 0}, {360, 24}, {0, 84}, 16)->color = kMuted;
+  c.priceText = kit::text("Price", s.items, "", {0, 0}, {170, 56}, {20, 16}, 32, TextAnchor::MiddleLeft, true);
+  c.priceText->color = kit::kAccent;
   Button* buy = button("BuyItem", s.items, "BUY", {1, 0}, {170, 56}, {-16, 16});
   on(buy, &c, "car_selection.buybtnftn");
   c.buybtn = buy->gameObject();
@@ -252,10 +222,10 @@ Shop shopPanels(GameObject* root, car_selection& c) {
     const Tab& tab = kTabs[t];
     Button* tb = button(tab.button, s.tabs, tab.caption, {0, 0}, {70, 50}, {10 + float(t) * 74, 10}, kSecondary, 13);
     s.tabButtons[t] = tb;
-    GameObject* mark = widget("Selected", tb->gameObject(), {0.5f, 0}, {46, 4}, {0, 5});
-    card(mark, kAccent, 2)->raycastTarget = false;
+    GameObject* mark = kit::node("Selected", tb->gameObject(), {0.5f, 0}, {46, 4}, {0, 5});
+    kit::card(mark, kit::kAccent, 2)->raycastTarget = false;
     s.marks[t] = mark;
-    GameObject* group = widget(tab.group, s.items, {0.5f, 1}, {356, 264}, {0, -16});
+    GameObject* group = kit::node(tab.group, s.items, {0.5f, 1}, {356, 264}, {0, -16});
     s.groups[t] = group;
     int slot = 0;
     for (std::size_t i = 0; i < garage_detail::kItemPictures.size(); ++i)
@@ -278,15 +248,14 @@ Shop shopPanels(GameObject* root, car_selection& c) {
 // ---- The not-enough-coins panel.
 
 GameObject* notEnoughCoins(GameObject* root, car_selection& c) {
-  GameObject* panel = widget("NotEnoughCoins", root, {0.5f, 0.5f}, {1280, 720});
-  panel->getComponent<RectTransform>()->stretch();
-  card(panel, Color{0, 0, 0, 0.55f}, 0);  // takes every press outside the dialog
-  GameObject* dialog = widget("Dialog", panel, {0.5f, 0.5f}, {560, 290});
-  card(dialog, Color{0.07f, 0.08f, 0.1f, 0.96f});
+  GameObject* panel = kit::fill("NotEnoughCoins", root);
+  kit::card(panel, Color{0, 0, 0, 0.55f}, 0);  // takes every press outside the dialog
+  GameObject* dialog = kit::node("Dialog", panel, {0.5f, 0.5f}, {560, 290});
+  kit::card(dialog, Color{0.07f, 0.08f, 0.1f, 0.96f}, kPanelRadius);
   picture("Coin", dialog, coinPicture(), {0.5f, 1}, {64, 64}, {0, -22});
-  label("Title", dialog, "NOT ENOUGH COINS", {0.5f, 1}, {520, 44}, {0, -92}, 30, true);
-  label("Body", dialog, "Win races for coins, take the free coins or watch a video for 500 more.", {0.5f, 1},
-        {480, 56}, {0, -140}, 19)
+  kit::text("Title", dialog, "NOT ENOUGH COINS", {0.5f, 1}, {520, 44}, {0, -92}, 30, TextAnchor::MiddleCenter, true);
+  kit::text("Body", dialog, "Win races for coins, take the free coins or watch a video for 500 more.", {0.5f, 1},
+            {480, 56}, {0, -140}, 19)
       ->color = kMuted;
   on(button("GetCoins", dialog, "GET COINS", {0.5f, 0}, {230, 60}, {-125, 24}), &c,
      "car_selection.YesInsufficientPanel");
@@ -300,25 +269,22 @@ GameObject* notEnoughCoins(GameObject* root, car_selection& c) {
 
 GaragePanels buildGaragePanels(Transform* canvas, car_selection& c, const std::array<CarFigures, 10>& figures) {
   GaragePanels out;
-  GameObject* root = GameObject::create("Garage", canvas);
-  root->addComponent<RectTransform>()->stretch();
+  GameObject* root = kit::fill("Garage", canvas->gameObject());
   out.root = root;
 
   const TopBar top = topBar(root, c);
   out.back = top.back;
 
-  GameObject* specs = widget("Specs", root, {0.5f, 0.5f}, {1280, 720});
-  specs->getComponent<RectTransform>()->stretch();
+  GameObject* specs = kit::fill("Specs", root);
   for (int car = 0; car < 10; ++car) c.carspecs.push_back(specPanel(specs, car, figures[std::size_t(car)]));
 
-  GameObject* browse = widget("Browse", root, {0.5f, 0.5f}, {1280, 720});
-  browse->getComponent<RectTransform>()->stretch();
+  GameObject* browse = kit::fill("Browse", root);
   on(button("Previous", browse, "\u2039", {0.5f, 0.5f}, {56, 96}, {-320, 0}, kSecondary, 48), &c,
      "car_selection.back_car");
   on(button("Next", browse, "\u203A", {0.5f, 0.5f}, {56, 96}, {320, 0}, kSecondary, 48), &c,
      "car_selection.next_car");
 
-  GameObject* actions = widget("Actions", root, {0.5f, 0}, {640, 112});
+  GameObject* actions = kit::node("Actions", root, {0.5f, 0}, {640, 112});
   out.race = button("Race", actions, "RACE  \u25B6", {0.5f, 0}, {220, 64}, {-118, 24});
   c.raced = out.race->gameObject();
   // Opening the shop opens its paint tab; the button's name holds "color" for that tab's mark.

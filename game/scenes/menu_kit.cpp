@@ -117,6 +117,18 @@ ButtonWidget button(const std::string& name, GameObject* parent, const std::stri
   return w;
 }
 
+ButtonWidget captioned(const std::string& name, GameObject* parent, const std::string& caption, Vector2 anchor,
+                       Vector2 size, Vector2 offset, Color face, int fontSize) {
+  ButtonWidget w;
+  w.object = node(name, parent, anchor, size, offset);
+  w.face = card(w.object, face);
+  w.button = w.object->addComponent<Button>();
+  w.label = fill("Label", w.object)->addComponent<Text>(caption);
+  w.label->fontSize = fontSize;
+  w.label->bold = true;
+  return w;
+}
+
 Slider* slider(const std::string& name, GameObject* parent, Vector2 anchor, float width, Vector2 offset) {
   GameObject* o = node(name, parent, anchor, {width, 48}, offset);
   card(o, {1, 1, 1, 0.001f}, 0);  // the whole height takes the finger

@@ -1,7 +1,8 @@
-// The widgets' look, shared by the menu scenes: flat panels with rounded corners on a translucent
-// dark backing, one accent colour (orange) for what can be pressed, white DejaVu Sans text, bold
-// headings, targets at least 48 units high (canvas units of the 1280 x 720 reference; the canvas
-// scales them to 1920 x 1080 and beyond), and locked things grey with a padlock.
+// The widgets' look, shared by the menu scenes, the garage and the race HUD: flat panels with
+// rounded corners on a translucent dark backing, one accent colour (orange) for what can be pressed,
+// white DejaVu Sans text, bold headings, targets at least 48 units high (canvas units of the
+// 1280 x 720 reference; the canvas scales them to 1920 x 1080 and beyond), and locked things grey
+// with a padlock.
 //
 //   GameObject* panel = kit::panel("Settings", canvas, {0.5f, 0.5f}, {760, 560});
 //   kit::heading(panel, "Settings");
@@ -70,6 +71,11 @@ struct ButtonWidget {
 enum class Look { Accent, Quiet };
 ButtonWidget button(const std::string& name, engine::GameObject* parent, const std::string& label, engine::Vector2 anchor,
                     engine::Vector2 size, engine::Vector2 offset = {}, Look look = Look::Accent, int fontSize = 26);
+// A face of any colour that takes presses, with a bold caption over the whole of it (the garage's
+// and the race HUD's buttons).
+ButtonWidget captioned(const std::string& name, engine::GameObject* parent, const std::string& caption,
+                       engine::Vector2 anchor, engine::Vector2 size, engine::Vector2 offset, engine::Color face,
+                       int fontSize);
 // A 0..1 slider with a track, an accent fill and a round handle, `width` wide.
 engine::Slider* slider(const std::string& name, engine::GameObject* parent, engine::Vector2 anchor, float width,
                        engine::Vector2 offset = {});

@@ -20,6 +20,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
+#include "game/effects/placements.h"
 
 namespace game {
 
@@ -91,17 +92,6 @@ std::shared_ptr<Mesh> faceted(const Mesh& smooth) {
   return m;
 }
 
-GameObject* part(const char* name, Transform* parent, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material, Vector3 position,
-                 Vector3 scale = Vector3::one(), Vector3 euler = Vector3::zero()) {
-  GameObject* go = GameObject::create(name, parent);
-  go->transform()->setLocalPosition(position);
-  go->transform()->setLocalScale(scale);
-  go->transform()->setLocalEulerAngles(euler);
-  go->addComponent<MeshFilter>(std::move(mesh));
-  go->addComponent<MeshRenderer>(std::move(material));
-  return go;
-}
-
 GameObject* makeCar(Vector3 position, float heading, Color paintColor) {
   GameObject* car = GameObject::create("Showcase car");
   car->transform()->setPosition(position);
@@ -117,26 +107,26 @@ GameObject* makeCar(Vector3 position, float heading, Color paintColor) {
   auto light = Material::unlit(Color::from255(255, 244, 220));
   auto tail = Material::unlit(Color::from255(200, 30, 24));
 
-  part("Body", t, box, paint, {0, 0.62f, 0}, {1.84f, 0.5f, 4.2f});
-  part("Hood slope", t, box, paint, {0, 0.86f, 1.15f}, {1.74f, 0.12f, 1.5f}, {4, 0, 0});
-  part("Cabin", t, box, glass, {0, 1.12f, -0.35f}, {1.56f, 0.5f, 2.1f});
-  part("Roof", t, box, paint, {0, 1.39f, -0.45f}, {1.5f, 0.06f, 1.6f});
-  part("Pillar L", t, box, paint, {-0.76f, 1.12f, -1.36f}, {0.06f, 0.5f, 0.2f});
-  part("Pillar R", t, box, paint, {0.76f, 1.12f, -1.36f}, {0.06f, 0.5f, 0.2f});
-  part("Bumper front", t, box, trim, {0, 0.42f, 2.12f}, {1.86f, 0.22f, 0.12f});
-  part("Bumper rear", t, box, trim, {0, 0.42f, -2.12f}, {1.86f, 0.22f, 0.12f});
-  part("Sill", t, box, trim, {0, 0.36f, 0}, {1.88f, 0.1f, 2.4f});
-  part("Lamp L", t, box, light, {-0.62f, 0.72f, 2.11f}, {0.38f, 0.12f, 0.04f});
-  part("Lamp R", t, box, light, {0.62f, 0.72f, 2.11f}, {0.38f, 0.12f, 0.04f});
-  part("Tail L", t, box, tail, {-0.66f, 0.74f, -2.11f}, {0.34f, 0.1f, 0.04f});
-  part("Tail R", t, box, tail, {0.66f, 0.74f, -2.11f}, {0.34f, 0.1f, 0.04f});
-  part("Spoiler", t, box, paint, {0, 1.0f, -2.0f}, {1.6f, 0.05f, 0.3f});
+  placeShape("Body", t, box, paint, {0, 0.62f, 0}, {1.84f, 0.5f, 4.2f});
+  placeShape("Hood slope", t, box, paint, {0, 0.86f, 1.15f}, {1.74f, 0.12f, 1.5f}, {4, 0, 0});
+  placeShape("Cabin", t, box, glass, {0, 1.12f, -0.35f}, {1.56f, 0.5f, 2.1f});
+  placeShape("Roof", t, box, paint, {0, 1.39f, -0.45f}, {1.5f, 0.06f, 1.6f});
+  placeShape("Pillar L", t, box, paint, {-0.76f, 1.12f, -1.36f}, {0.06f, 0.5f, 0.2f});
+  placeShape("Pillar R", t, box, paint, {0.76f, 1.12f, -1.36f}, {0.06f, 0.5f, 0.2f});
+  placeShape("Bumper front", t, box, trim, {0, 0.42f, 2.12f}, {1.86f, 0.22f, 0.12f});
+  placeShape("Bumper rear", t, box, trim, {0, 0.42f, -2.12f}, {1.86f, 0.22f, 0.12f});
+  placeShape("Sill", t, box, trim, {0, 0.36f, 0}, {1.88f, 0.1f, 2.4f});
+  placeShape("Lamp L", t, box, light, {-0.62f, 0.72f, 2.11f}, {0.38f, 0.12f, 0.04f});
+  placeShape("Lamp R", t, box, light, {0.62f, 0.72f, 2.11f}, {0.38f, 0.12f, 0.04f});
+  placeShape("Tail L", t, box, tail, {-0.66f, 0.74f, -2.11f}, {0.34f, 0.1f, 0.04f});
+  placeShape("Tail R", t, box, tail, {0.66f, 0.74f, -2.11f}, {0.34f, 0.1f, 0.04f});
+  placeShape("Spoiler", t, box, paint, {0, 1.0f, -2.0f}, {1.6f, 0.05f, 0.3f});
   auto wheel = Primitives::cylinder(0.36f, 0.26f, 20);
   auto hub = Primitives::cylinder(0.22f, 0.28f, 10);
   for (float x : {-0.86f, 0.86f}) {
     for (float z : {-1.35f, 1.35f}) {
-      GameObject* w = part("Wheel", t, wheel, tyre, {x, 0.36f, z}, Vector3::one(), {0, 0, 90});
-      part("Rim", w->transform(), hub, rim, Vector3::zero());
+      GameObject* w = placeShape("Wheel", t, wheel, tyre, {x, 0.36f, z}, Vector3::one(), {0, 0, 90});
+      placeShape("Rim", w->transform(), hub, rim, Vector3::zero());
     }
   }
   return car;
@@ -146,8 +136,8 @@ void makeTree(Vector3 at, float size, const std::shared_ptr<Mesh>& canopy, const
               const std::shared_ptr<Material>& bark) {
   GameObject* tree = GameObject::create("Tree");
   tree->transform()->setPosition(at);
-  part("Trunk", tree->transform(), Primitives::cylinder(0.18f * size, 1.6f * size, 6), bark, {0, 0.8f * size, 0});
-  part("Canopy", tree->transform(), canopy, leaves, {0, 2.4f * size, 0}, Vector3{2.2f, 2.8f, 2.2f} * size);
+  placeShape("Trunk", tree->transform(), Primitives::cylinder(0.18f * size, 1.6f * size, 6), bark, {0, 0.8f * size, 0});
+  placeShape("Canopy", tree->transform(), canopy, leaves, {0, 2.4f * size, 0}, Vector3{2.2f, 2.8f, 2.2f} * size);
 }
 
 // The widget panel: a translucent dark card with a heading, a button, a slider, a gauge and
@@ -245,7 +235,7 @@ void buildShowcase() {
   asphalt->setMainTextureScale({1, 300.0f / 9});
   asphalt->setFloat("glossiness", 0.35f);
   asphalt->setFloat("specular", 0.1f);
-  part("Road", nullptr, Primitives::plane({9, 300}), asphalt, {0, 0.03f, 0});
+  placeShape("Road", nullptr, Primitives::plane({9, 300}), asphalt, {0, 0.03f, 0});
 
   GameObject* hero = makeCar({0.3f, 0.03f, 2}, 18, Color::from255(200, 24, 30));
   makeCar({-2.4f, 0.03f, -14}, 4, Color::from255(28, 92, 190));
@@ -274,7 +264,7 @@ void buildShowcase() {
   for (int i = 0; i < 6; ++i) {
     const Vector3 p = rocks[i];
     const float s = 0.8f + 0.35f * float(i % 3);
-    part("Rock", nullptr, rockMesh, rockMat, {p.x, groundY(p.x, p.z) + 0.2f * s, p.z}, Vector3{1.6f, 0.9f, 1.3f} * s,
+    placeShape("Rock", nullptr, rockMesh, rockMat, {p.x, groundY(p.x, p.z) + 0.2f * s, p.z}, Vector3{1.6f, 0.9f, 1.3f} * s,
          {float(i) * 17, float(i) * 53, float(i) * 7});
   }
   auto leaves = Material::lit(Color::from255(64, 116, 52));
@@ -304,10 +294,11 @@ void buildShowcase() {
   board->transform()->setEulerAngles({0, 126, 0});
   auto frame = Material::lit(Color::from255(40, 42, 46));
   auto box = Primitives::cube();
-  part("Post L", board->transform(), box, frame, {-1.9f, 1.3f, 0.1f}, {0.14f, 2.6f, 0.14f});
-  part("Post R", board->transform(), box, frame, {1.9f, 1.3f, 0.1f}, {0.14f, 2.6f, 0.14f});
-  part("Frame", board->transform(), box, frame, {0, 2.5f, 0.08f}, {3.9f, 2.3f, 0.12f});
-  part("Picture", board->transform(), Primitives::quad({3.6f, 2.025f}), Material::unlit(Color::white(), feed), {0, 2.5f, -0.0f});
+  placeShape("Post L", board->transform(), box, frame, {-1.9f, 1.3f, 0.1f}, {0.14f, 2.6f, 0.14f});
+  placeShape("Post R", board->transform(), box, frame, {1.9f, 1.3f, 0.1f}, {0.14f, 2.6f, 0.14f});
+  placeShape("Frame", board->transform(), box, frame, {0, 2.5f, 0.08f}, {3.9f, 2.3f, 0.12f});
+  placeShape("Picture", board->transform(), Primitives::quad({3.6f, 2.025f}), Material::unlit(Color::white(), feed),
+             {0, 2.5f, -0.0f});
 
   // Show pieces for the materials: glossy paint (highlight and sky reflection) and matte.
   const std::shared_ptr<Material> finishes[] = {Material::paint(Color::from255(230, 176, 40)), Material::paint(Color::from255(240, 240, 244)),
@@ -316,8 +307,8 @@ void buildShowcase() {
   auto plinth = Material::lit(Color::from255(180, 178, 172));
   for (int i = 0; i < 3; ++i) {
     const Vector3 at{5.6f + float(i) * 0.85f, 0, 6.8f - float(i) * 2.1f};
-    part("Plinth", nullptr, box, plinth, at + Vector3{0, 0.1f, 0}, {1.1f, 0.2f, 1.1f});
-    part("Show ball", nullptr, ball, finishes[i], at + Vector3{0, 0.7f, 0});
+    placeShape("Plinth", nullptr, box, plinth, at + Vector3{0, 0.1f, 0}, {1.1f, 0.2f, 1.1f});
+    placeShape("Show ball", nullptr, ball, finishes[i], at + Vector3{0, 0.7f, 0});
   }
 
   GameObject* main = GameObject::create("Main Camera");

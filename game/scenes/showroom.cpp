@@ -20,6 +20,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "game/effects/placements.h"
 #include "game/world/car_catalogue.h"
 #include "game/world/car_kit.h"
 #include "game/world/car_models.h"
@@ -33,11 +34,7 @@ namespace {
 const char* const kViews[] = {"front", "chase", "side", "above"};
 
 void block(const char* name, Vector3 centre, Vector3 size, const std::shared_ptr<Material>& material) {
-  GameObject* go = GameObject::create(name);
-  go->transform()->setPosition(centre);
-  go->transform()->setLocalScale(size);
-  go->addComponent<MeshFilter>(Primitives::cube());
-  go->addComponent<MeshRenderer>(material);
+  placeShape(name, nullptr, Primitives::cube(), material, centre, size);
 }
 
 void buildShowroom() {
