@@ -1,12 +1,15 @@
 // Computer drivers on the driving track (game/scenes/ai_track.h). First the track's navigation mesh
 // build, on every core the process may use against one thread (medians of 5). Then one 50 Hz frame
-// with one physics step of the five cars racing: frames with their drivers and frames without
-// them alternate, so that the race goes on (a car keeps its inputs for the frame it drives
-// alone) and the machine's noise falls on both alike; the crowd's step, which moves the drivers'
-// agents, is timed inside each frame, by two clock systems around the navigation service. The
-// crowd steps in both kinds of frame (the agents stay on when their drivers are off). The drivers' share of a step (rays, agent, inputs) =
-// (frame with - frame without) + crowd step; the cars' own = frame without - crowd step. Medians;
-// the goal is a ratio below a quarter.
+// with one physics step of the five cars racing: three frames with their drivers, then one
+// without them, so that the race goes on much as it does with the drivers on every step (a car
+// keeps its inputs for the frame it drives alone; off every other step, the drivers left cars
+// against the hairpin's wall) and the machine's noise falls on both alike. The crowd's step, which
+// moves the drivers' agents, is timed inside each frame by two clock systems around the navigation
+// service; it steps in both kinds of frame (the agents stay on when their drivers are off). The
+// drivers' share of a step (rays, agent, inputs) = (frame with - frame without) + crowd step; the
+// cars' own = frame without - crowd step. Medians; the goal is a ratio below a quarter. Read it
+// with the laps done: every car should have lapped (a car grinding on a wall makes the cars' own
+// step dearer and the ratio look better).
 //
 //   bench_ai            taskset -c 0,1 bench_ai for the 2-core mesh figure
 
@@ -58,6 +61,19 @@ struct CrowdClockStop : engine::EngineSystem {
   CrowdClock& clock;
 };
 
+// The two kinds of frame, apart so that an instruction count (valgrind --tool=callgrind
+// --toggle-collect='bench::*Frame*') tells them apart as the clock does.
+[[gnu::noipa]] double timedFrameWithDrivers(engine::Engine& engine, double step) {
+  const auto f = Clock::now();
+  engine.frame(step);
+  return since(f);
+}
+[[gnu::noipa]] double timedFrameWithoutDrivers(engine::Engine& engine, double step) {
+  const auto f = Clock::now();
+  engine.frame(step);
+  return since(f);
+}
+
 engine::NavBuildReport build(engine::NavigationSystem& nav) {
   nav.addMarkedColliders();
   nav.startBuild(game::aiTrackNavSettings());
@@ -101,11 +117,9 @@ int run() {
   const std::vector<game::AICarController*> drivers = engine::findObjectsOfType<game::AICarController>();
   std::vector<double> with, without, crowd;
   for (int i = 0; i < 4000; ++i) {
-    const bool driving = i % 2 == 0;
+    const bool driving = i % 4 != 3;
     for (game::AICarController* d : drivers) d->setEnabled(driving);
-    const auto f = Clock::now();
-    engine.frame(kFrame);
-    (driving ? with : without).push_back(since(f));
+    (driving ? with : without).push_back(driving ? timedFrameWithDrivers(engine, kFrame) : timedFrameWithoutDrivers(engine, kFrame));
     crowd.push_back(crowdClock.seconds);
   }
   for (game::AICarController* d : drivers) d->setEnabled(true);

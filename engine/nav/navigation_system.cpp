@@ -65,6 +65,7 @@ struct NavigationSystem::Impl {
   dtQueryFilter filter;
   std::vector<Ref<NavMeshAgent>> agents;  // in the order they were enabled: the crowd steps them so
   bool crowdFullWarned = false;
+  unsigned steps = 0;  // crowd steps so far
 
   bool nearest(Vector3 point, Vector3 halfExtents, dtPolyRef& ref, Vector3& onMesh) const {
     if (!query) return false;
@@ -167,18 +168,26 @@ struct NavigationSystem::Impl {
     }
   }
 
+  // When the crowd's next corners (found this step) reach the path's end, they are the whole way
+  // left: their length from where the agent now is. Else the path is walked for its corners.
   float remainingDistance(const dtCrowdAgent& ag) const {
+    if (ag.ncorners > 0 && (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END))
+      return cornerDistance(ag.npos, ag.cornerVerts, ag.ncorners);
     const dtPathCorridor& c = ag.corridor;
     if (c.getPathCount() == 0) return 0.0f;
     float corners[maxPathPolys * 3];
     int count = 0;
     query->findStraightPath(c.getPos(), c.getTarget(), c.getPath(), c.getPathCount(), corners, nullptr, nullptr,
                             &count, maxPathPolys);
+    return cornerDistance(c.getPos(), corners, count);
+  }
+
+  static float cornerDistance(const float* from, const float* corners, int count) {
     float total = 0.0f;
-    Vector3 from = vec(c.getPos());
+    Vector3 at = vec(from);
     for (int i = 0; i < count; ++i) {
-      total += Vector3::distance(from, vec(&corners[i * 3]));
-      from = vec(&corners[i * 3]);
+      total += Vector3::distance(at, vec(&corners[i * 3]));
+      at = vec(&corners[i * 3]);
     }
     return total;
   }
@@ -502,9 +511,13 @@ void NavigationSystem::pollInput() {
     }
     if (impl_->movedByOthers(agent)) impl_->follow(agent, dt, searchExtents_);
     if (st.crowdIndex < 0) continue;
-    const dtCrowdAgentParams p = impl_->paramsFor(agent);
+    dtCrowdAgentParams p = impl_->paramsFor(agent);
+    // The corridor's visibility shortcut every other step, the agents taking turns: the corners
+    // are found along the corridor each step all the same, and the shortcut was a sixth of the step.
+    if ((impl_->steps + unsigned(st.crowdIndex)) % 2 != 0) p.updateFlags &= ~DT_CROWD_OPTIMIZE_VIS;
     impl_->crowd->updateAgentParameters(st.crowdIndex, &p);
   }
+  ++impl_->steps;
   impl_->crowd->update(dt, nullptr);
   for (const Ref<NavMeshAgent>& a : impl_->agents)
     if (a->state().crowdIndex >= 0) impl_->readBack(*a.get(), dt);

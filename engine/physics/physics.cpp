@@ -31,6 +31,11 @@ bool Physics::raycastGround(Vector3 origin, Vector3 direction, RaycastHit& hit, 
   return world().raycastGround(origin, direction, hit, maxDistance, layerMask, triggers);
 }
 
+int Physics::raycastFan(std::span<const RayQuery> rays, std::span<RaycastHit> hits, int layerMask, QueryTriggers triggers,
+                        const Rigidbody* ignore) {
+  return world().raycastFan(rays, hits, layerMask, triggers, ignore);
+}
+
 std::vector<RaycastHit> Physics::raycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,
                                             QueryTriggers triggers) {
   return world().raycastAll(origin, direction, maxDistance, layerMask, triggers);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "engine/math/vector.h"
@@ -33,6 +34,12 @@ struct RaycastHit {
   GameObject* root() const;
 };
 
+// One ray of a batch (Physics::raycastFan).
+struct RayQuery {
+  Vector3 origin, direction;
+  float maxDistance = 0;
+};
+
 struct Physics {
   static constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
@@ -51,6 +58,12 @@ struct Physics {
   // either triangle's).
   static bool raycastGround(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
                             int layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
+  // raycast() for several short rays from about one place (a driver looking round its car): the
+  // same hits, ray by ray, for one walk of the broadphase over the box round them all. hits[k]
+  // belongs to rays[k] (hits holds at least as many), its collider null where the ray met nothing;
+  // returns the number of rays that hit.
+  static int raycastFan(std::span<const RayQuery> rays, std::span<RaycastHit> hits, int layerMask = kDefaultRaycastLayers,
+                        QueryTriggers triggers = QueryTriggers::UseGlobal, const Rigidbody* ignore = nullptr);
   // Every collider the ray crosses, nearest first.
   static std::vector<RaycastHit> raycastAll(Vector3 origin, Vector3 direction, float maxDistance = kInfinity,
                                             int layerMask = kDefaultRaycastLayers,

@@ -247,6 +247,7 @@ struct PhysicsWorld::Impl {
     std::vector<const btDbvtNode*> met;
   } groundRayLeaves;
   unsigned broadphaseVersion = 0;  // counts the changes of the broadphase's leaves
+  std::vector<const btDbvtNode*> fanCandidates;  // raycastFan's leaves, kept: no allocation per call
 
   void attachCollider(detail::ColliderState& cs);
   void detachCollider(detail::ColliderState& cs);

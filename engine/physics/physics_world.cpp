@@ -5,6 +5,7 @@
 #include <optional>
 #include <tuple>
 
+#include "engine/core/assert.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/physics_internal.h"
@@ -943,6 +944,63 @@ bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
   if (!ray.closest.collider) return false;
   fillHit(hit, origin, dir, ray.closest.fraction * length, ray.closest.normal, ray.closest.collider->collider);
   return true;
+}
+
+int PhysicsWorld::raycastFan(std::span<const RayQuery> rays, std::span<RaycastHit> hits, int layerMask,
+                             QueryTriggers triggers, const Rigidbody* ignore) {
+  VELKARO_ASSERT(hits.size() >= rays.size(), "raycastFan: a hit for every ray");
+  const bool seeTriggers = triggers == QueryTriggers::UseGlobal ? queriesHitTriggers_ : triggers == QueryTriggers::Collide;
+  const unsigned mask = unsigned(layerMask);
+  const BodyState* exclude = ignore ? ignore->state_ : nullptr;
+  btVector3 lo(kLongestRay, kLongestRay, kLongestRay), hi = -lo;
+  bool any = false;
+  for (std::size_t k = 0; k < rays.size(); ++k) {
+    hits[k] = {};
+    const Vector3 dir = rays[k].direction.normalized();
+    if (dir == Vector3{} || !(rays[k].maxDistance > 0)) continue;
+    const btVector3 a = toBt(rays[k].origin), b = toBt(rays[k].origin + dir * std::min(rays[k].maxDistance, kLongestRay));
+    lo.setMin(a), lo.setMin(b), hi.setMax(a), hi.setMax(b);
+    any = true;
+  }
+  if (!any) return 0;
+  Impl& w = *impl_;
+  std::vector<const btDbvtNode*>& near = w.fanCandidates;
+  near.clear();
+  const btVector3 slack(0.01f, 0.01f, 0.01f);
+  w.walkLeaves(detail::BoxTest(lo - slack, hi + slack), [&](const btDbvtNode* leaf) {
+    const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+    if (looksInto(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, seeTriggers, false, exclude))
+      near.push_back(leaf);
+    return false;
+  });
+  int found = 0;
+  for (std::size_t k = 0; k < rays.size() && !near.empty(); ++k) {
+    const Vector3 dir = rays[k].direction.normalized();
+    if (dir == Vector3{} || !(rays[k].maxDistance > 0)) continue;
+    const float length = std::min(rays[k].maxDistance, kLongestRay);
+    const btVector3 a = toBt(rays[k].origin), b = toBt(rays[k].origin + dir * length);
+    QueryRay ray(w, a, b, mask, seeTriggers, false);
+    ray.exclude = exclude;
+    const btTransform from(btQuaternion::getIdentity(), a), to(btQuaternion::getIdentity(), b);
+    // As the world's ray query, but only into what the ray's segment meets the bounds of.
+    btVector3 low = a, high = a;
+    low.setMin(b), high.setMax(b);
+    const detail::BoxTest segment(low - slack, high + slack);
+    for (const btDbvtNode* leaf : near) {
+      if (ray.m_closestHitFraction == 0) break;
+      if (!segment.meets(leaf->volume)) continue;
+      const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+      btScalar enter = ray.m_closestHitFraction;
+      btVector3 normal;
+      if (!btRayAabb(a, b, proxy->m_aabbMin - slack, proxy->m_aabbMax + slack, enter, normal)) continue;
+      auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), ray);
+    }
+    if (!ray.closest.collider) continue;
+    fillHit(hits[k], rays[k].origin, dir, ray.closest.fraction * length, ray.closest.normal, ray.closest.collider->collider);
+    ++found;
+  }
+  return found;
 }
 
 bool PhysicsWorld::raycastGround(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,

@@ -43,6 +43,8 @@ public:
 
   bool raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
                QueryTriggers triggers, const Rigidbody* ignore = nullptr);
+  int raycastFan(std::span<const RayQuery> rays, std::span<RaycastHit> hits, int layerMask, QueryTriggers triggers,
+                 const Rigidbody* ignore = nullptr);
   bool raycastGround(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
                      QueryTriggers triggers);
   std::vector<RaycastHit> raycastAll(Vector3 origin, Vector3 direction, float maxDistance, int layerMask,

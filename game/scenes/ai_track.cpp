@@ -29,6 +29,7 @@
 #include "game/race/vehicle/ai_route.h"
 #include "game/race/vehicle/car_controller.h"
 #include "game/race/vehicle/ground_materials.h"
+#include "game/scenes/race_scene.h"
 #include "game/world/car_model.h"
 #include "game/world/world_sky.h"
 
@@ -40,7 +41,7 @@ namespace {
 
 using L = AiTrackLayout;
 
-// The circuit in pieces from the start line, heading north (+z): straights of `length` metres and
+// The circuit in pieces from the start of the start straight, heading north (+z): straights of `length` metres and
 // bends of `radius` turning `degrees` (right positive). The lengths close the loop on the line.
 struct Piece {
   float length = 0;  // a straight
@@ -59,7 +60,10 @@ constexpr std::array<Piece, 11> kPieces = {{
     {0, 140, 90},     // a long right sweeper onto the start straight
     {82},
 }};
-constexpr Vector3 kStartLine{0, 0, -100};
+constexpr Vector3 kCircuitStart{0, 0, -100};  // where the start straight begins
+// The start and finish line, this far up the start straight: the grid stands on the straight behind
+// it, so the cars cross it at speed and every lap is timed at racing pace.
+constexpr float kLineAlong = 130;
 constexpr float kSampleStep = 2;  // metres between centre-line samples
 constexpr float kWallThickness = 1.2f, kWallHeight = 1.2f;
 
@@ -90,7 +94,7 @@ struct Centreline {
 
 Centreline makeCentreline() {
   Centreline line;
-  Vector3 at = kStartLine;
+  Vector3 at = kCircuitStart;
   float heading = 0;  // degrees from +z, turning right
   float carried = 0;  // metres into the piece of the next sample
   for (std::size_t p = 0; p < kPieces.size(); ++p) {
@@ -164,6 +168,7 @@ void road(const Centreline& line, Transform* track) {
     indices.insert(indices.end(), {b, b + 2, b + 3, b, b + 3, b + 1});
   }
   GameObject* go = GameObject::create("Road", track);
+  go->setLayer(kGroundLayer);
   go->addComponent<MeshCollider>(vertices, indices)->setMaterial(GroundMaterials::asphalt());
   go->addComponent<NavMark>(NavUse::walkable);
   auto mesh = std::make_shared<Mesh>();
@@ -176,30 +181,38 @@ void road(const Centreline& line, Transform* track) {
   drawn("Surface", go->transform(), mesh, textured(ProceduralTextures::asphalt(), {1, 1}));
 }
 
-// A low wall along each edge: a band of its inner face, top and outer face, one collider for all.
+// A low wall along each edge: a band of its inner face, top and outer face, in colliders of
+// kWallPiece samples each, so that a ray or a car meets only the pieces near it; one look for all.
 void walls(const Centreline& line, Transform* track) {
+  constexpr std::size_t kWallPiece = 8;  // 16 m
   const std::size_t n = line.size();
   std::vector<Vector3> vertices;
   std::vector<int> indices;
-  for (float sign : {-1.0f, 1.0f}) {
-    const int first = int(vertices.size());
-    for (std::size_t i = 0; i <= n; ++i) {
-      const Vector3 inner = line.at(i) + line.right(i) * (sign * L::roadHalfWidth);
-      const Vector3 outer = line.at(i) + line.right(i) * (sign * (L::roadHalfWidth + kWallThickness));
-      for (Vector3 p : {inner, inner + Vector3{0, kWallHeight, 0}, outer + Vector3{0, kWallHeight, 0}, outer})
-        vertices.push_back(p);
-    }
-    for (int i = 0; i < int(n); ++i)
-      for (int f = 0; f < 3; ++f) {
-        const int a = first + i * 4 + f, b = a + 1, c = a + 4, d = a + 5;
-        if (sign > 0)
-          indices.insert(indices.end(), {a, d, b, a, c, d});
-        else
-          indices.insert(indices.end(), {a, b, d, a, d, c});
-      }
-  }
   GameObject* root = GameObject::create("Walls", track);
-  root->addComponent<MeshCollider>(vertices, indices)->setMaterial(barrierMaterial());
+  for (float sign : {-1.0f, 1.0f})
+    for (std::size_t from = 0; from < n; from += kWallPiece) {
+      const std::size_t to = std::min(n, from + kWallPiece);
+      std::vector<Vector3> band;
+      std::vector<int> faces;
+      for (std::size_t i = from; i <= to; ++i) {
+        const Vector3 inner = line.at(i) + line.right(i) * (sign * L::roadHalfWidth);
+        const Vector3 outer = line.at(i) + line.right(i) * (sign * (L::roadHalfWidth + kWallThickness));
+        for (Vector3 p : {inner, inner + Vector3{0, kWallHeight, 0}, outer + Vector3{0, kWallHeight, 0}, outer})
+          band.push_back(p);
+      }
+      for (int i = 0; i < int(to - from); ++i)
+        for (int f = 0; f < 3; ++f) {
+          const int a = i * 4 + f, b = a + 1, c = a + 4, d = a + 5;
+          if (sign > 0)
+            faces.insert(faces.end(), {a, d, b, a, c, d});
+          else
+            faces.insert(faces.end(), {a, b, d, a, d, c});
+        }
+      GameObject::create("Wall", root->transform())->addComponent<MeshCollider>(band, faces)->setMaterial(barrierMaterial());
+      const int first = int(vertices.size());
+      vertices.insert(vertices.end(), band.begin(), band.end());
+      for (int f : faces) indices.push_back(first + f);
+    }
   auto look = std::make_shared<Mesh>();
   look->setVertices(std::move(vertices));
   look->setTriangles(std::vector<std::uint32_t>(indices.begin(), indices.end()));
@@ -212,6 +225,7 @@ void grass() {
   constexpr float size = 1600;
   GameObject* go = GameObject::create("Grass");
   go->transform()->setPosition({160, -0.05f, 0});
+  go->setLayer(kGroundLayer);
   const float h = size / 2;
   go->addComponent<MeshCollider>(std::vector<Vector3>{{-h, 0, -h}, {-h, 0, h}, {h, 0, h}, {h, 0, -h}},
                                  std::vector<int>{0, 1, 2, 0, 2, 3})
@@ -266,12 +280,12 @@ void waypoints(const Centreline& line, Transform* track) {
   auto* route = root->addComponent<AIWaypointsContainer>();
   const float length = float(line.size()) * kSampleStep;
   std::vector<float> places;
-  for (float s = 20; s < length - 15;) {
+  for (float s = kLineAlong + 20; s < kLineAlong + length - 15;) {
     places.push_back(s);
-    const float radius = line.radii[std::size_t(s / kSampleStep)];
+    const float radius = line.radii[std::size_t(s / kSampleStep) % line.size()];
     s += radius > 0 ? Mathf::clamp(0.6f * radius, 12, 32) : 32;
   }
-  places.push_back(length);
+  places.push_back(kLineAlong + length);
   const int count = int(places.size());
   for (int i = 0; i < count; ++i) {
     GameObject* go = GameObject::create("Waypoint " + std::to_string(count - i), root->transform());
@@ -285,7 +299,8 @@ void grid(const Centreline& line, Transform* cameraRig) {
       {0.1f, 0.3f, 0.8f, 1}, {0.9f, 0.75f, 0.1f, 1}, {0.1f, 0.6f, 0.25f, 1}, {0.95f, 0.45f, 0.05f, 1}, {0.55f, 0.1f, 0.6f, 1}};
   GameObject* last = nullptr;
   for (int i = 0; i < L::opponents; ++i) {
-    const std::size_t at = line.size() - 6 - std::size_t(5 * i);  // in single file from 12 m behind the line, 10 m apart
+    // In single file from 12 m before the start straight, 10 m apart: 142 m to 182 m behind the line.
+    const std::size_t at = line.size() - 6 - std::size_t(5 * i);
     CarModelOptions o;
     o.name = "Opponent " + std::to_string(i + 1);
     o.paint = paints[i];
@@ -300,6 +315,7 @@ void grid(const Centreline& line, Transform* cameraRig) {
     car->maxspeed = 212 + 4 * float(i);
     auto* driver = last->addComponent<AICarController>();
     driver->nextWaypointPassRadius = L::passRadius;
+    driver->obstacleLayers = ~(1 << kGroundLayer);  // the road and the grass are no obstacles
   }
   cameraRig->getComponent<ChaseCamera>()->playerCar = last->transform();
 }

@@ -5,9 +5,10 @@
 // round, and brake zones (55 km/h) over the hairpin and the sharp right. The route
 // ("Track/Waypoints": 48 waypoints named "Waypoint " and a number that falls along the way, the
 // one on the start line "Waypoint 1") is denser in the bends. The navigation mesh (the road, the
-// crates cut out) is baked as the scene wakes, from the cache when it has one. The five cars
-// ("Opponent 1" to "5", tagged "Enemy") stand in single file behind the line, the quicker ones
-// further back; the chase camera follows the last.
+// crates cut out) is baked as the scene wakes, from the cache when it has one. The start line lies
+// 130 m up the start straight; the five cars ("Opponent 1" to "5", tagged "Enemy") stand in single
+// file 142 m to 182 m behind it, the quicker ones further back, and cross it at speed, so their
+// first lap is timed as the others are; the chase camera follows the last.
 #pragma once
 
 #include <cstdint>

@@ -1,19 +1,21 @@
 // The whole game from launch to the finish line and back, played as a player plays it: the
-// start-up screen, the menu, the garage, the classic mode's first track, a race driven with the
-// keys (the test steers along the road it sees the car on, as a player at the keyboard would: a
-// computer driver on the player's car would count among the opponents), the result panel, and
-// back at the track selection (the next track open after a win). It prints the coins and the
-// unlock keys at each stage. Beside it, the race scene's pause panel and result panel, by pointer
-// and by key.
-#include <cmath>
+// start-up screen, the menu, the garage (a car bought and chosen), the classic mode's first track,
+// a race won with the keys (key_driver.h: a player at the keyboard who knows the road; a computer
+// driver on the player's car would count among the opponents), the result panel, and back at the
+// track selection with the next track open. It prints the coins and the unlock keys at each stage.
+// Beside it, the race scene's pause panel and result panel, by pointer and by key.
 #include <iostream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/queries.h"
-#include "engine/math/mathf.h"
 #include "game/race/vehicle/car_controller.h"
 #include "game/scenes/kept_maps.h"
 #include "game/world/rally_map.h"
+#include "tests/e2e/key_driver.h"
 #include "tests/e2e/played_game.h"
 
 namespace game::testing {
@@ -23,15 +25,10 @@ using nlohmann::json;
 
 constexpr const char* kGrid = "Canvas/Level Selection/Tracks/Classic Tracks/Card/Grid";
 
-// Degrees to turn from the heading `yaw` (degrees) to face `to` from `from`, -180..180, positive to the right.
-float bearing(engine::Vector3 from, engine::Vector3 to, float yaw) {
-  const engine::Vector3 d = to - from;
-  return engine::Mathf::deltaAngle(yaw, std::atan2(d.x, d.z) * engine::Mathf::kRad2Deg);
-}
-
 class LaunchToFinishTest : public PlayedGame {
 protected:
-  LaunchToFinishTest() : PlayedGame(1.0 / 30) {}
+  explicit LaunchToFinishTest(std::unique_ptr<engine::PrefStore> stored = engine::PrefStore::inMemory())
+      : PlayedGame(1.0 / 30, std::move(stored)) {}
 
   void stage(const char* name) {
     const json p = print({{"prefs", {"coins", "1Unlock"}}, {"scene", true}})["prefs"];
@@ -41,55 +38,51 @@ protected:
   int scene() { return print({{"scene", true}})["scene"]["index"]; }
   bool shown(const std::string& path) { return print({{"active", {path}}})["active"][path] == true; }
 
-  // Holds or lets go of a key, when that changes.
-  void hold(const char* key, bool on, bool& held) {
-    if (on != held) play(json::array({{{on ? "key_down" : "key_up", key}}}));
-    held = on;
-  }
+  static engine::Vector3 vec(const json& v) { return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()}; }
 
-  // Drives the player's car along the route with the arrow keys until the result panel shows, or
+  // Drives the player's car along the track with the keys until the result panel shows, or
   // `limit` seconds have passed; returns the seconds it took.
-  double driveToTheFinish(const std::vector<RoutePoint>& route, double limit) {
-    constexpr double kTick = 0.1;
-    bool gas = false, brake = false, left = false, right = false, nitro = false;
-    std::size_t next = 0;
-    engine::Vector3 last{};
+  double driveToTheFinish(KeyDriver& driver, double limit) {
+    DrivingKeys held;
     double t = 0;
-    for (; t < limit; t += kTick) {
-      const json pose = print({{"poses", {"Player"}}, {"active", {"Canvas/Result Panel"}}});
-      if (pose["active"]["Canvas/Result Panel"] == true) break;
-      const json& p = pose["poses"]["Player"]["position"];
-      const engine::Vector3 at{p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
-      const float yaw = pose["poses"]["Player"]["euler"][1].get<float>();
-      const float speed = t > 0 ? (at - last).magnitude() / float(kTick) : 0;  // m/s
-      last = at;
-      // The route point ahead (a point is passed once the car is nearer the one after it than the
-      // point is); the aim a speed's worth along the road from the car; slower where the road
-      // bends further on.
-      auto pos = [&](std::size_t i) { return route[std::min(i, route.size() - 1)].position; };
-      while (next + 1 < route.size() && (pos(next + 1) - at).magnitude() < (pos(next + 1) - pos(next)).magnitude()) ++next;
-      const float reach = 10 + speed * 0.6f, toNext = (pos(next) - at).magnitude();
-      const float along = std::min(1.0f, std::max(0.0f, reach - toNext) / std::max(1.0f, (pos(next + 1) - pos(next)).magnitude()));
-      const float turn = bearing(at, pos(next) + (pos(next + 1) - pos(next)) * along, yaw);
-      const float bend = std::fabs(bearing(at, pos(next + 2), yaw));
-      const float target = bend > 45 ? 17 : bend > 25 ? 26 : 60;
-      hold("Up", speed < target, gas);
-      hold("Left Shift", bend < 10 && speed > 15, nitro);
-      hold("Down", speed > target + 4, brake);
-      hold("Left", turn < -3, left);
-      hold("Right", turn > 3, right);
-      play(json::array({{{"run", kTick}}}));
+    for (; t < limit; t += frameTime()) {
+      const json seen = print({{"poses", {"Player"}}, {"active", {"Canvas/Result Panel"}}});
+      if (seen["active"]["Canvas/Result Panel"] == true) break;
+      const json& pose = seen["poses"]["Player"];
+      const DrivingKeys k = driver.keys(vec(pose["position"]), engine::Quaternion::euler(vec(pose["euler"])), float(frameTime()));
+      json steps = json::array();
+      const auto hold = [&](const char* key, bool on, bool was) {
+        if (on != was) steps.push_back({{on ? "key_down" : "key_up", key}});
+      };
+      hold("Up", k.gas, held.gas);
+      hold("Down", k.brake, held.brake);
+      hold("Left", k.left, held.left);
+      hold("Right", k.right, held.right);
+      hold("Left Shift", k.nitro, held.nitro);
+      if (k.rescue) steps.push_back({{"key", "R"}});
+      held = k;
+      steps.push_back({{"frames", 1}});
+      play(steps);
     }
-    hold("Up", false, gas);
-    hold("Left Shift", false, nitro);
-    hold("Down", false, brake);
-    hold("Left", false, left);
-    hold("Right", false, right);
+    play(json::array({{{"key_up", "Up"}}, {{"key_up", "Down"}}, {{"key_up", "Left"}}, {{"key_up", "Right"}}, {{"key_up", "Left Shift"}}}));
     return t;
   }
 };
 
-TEST_F(LaunchToFinishTest, LaunchToTheFinishAndBackToTheTrackSelection) {
+// A returning player: the stored game holds the coins for the garage's dearest car and nothing
+// else. In the cheapest car the keys bring it home 4th, behind opponents in cars 1 to 5, each
+// faster; in car 9 the opponents drive cars 8 down to 4 and the race is the driver's to win.
+class ReturningPlayer : public LaunchToFinishTest {
+protected:
+  ReturningPlayer() : LaunchToFinishTest(storedGame()) {}
+  static std::unique_ptr<engine::PrefStore> storedGame() {
+    auto store = engine::PrefStore::inMemory();
+    store->setInt("coins", 35000);
+    return store;
+  }
+};
+
+TEST_F(ReturningPlayer, LaunchToAWinAndBackToTheTrackSelectionWithTheNextTrackOpen) {
   // No advert to give: the start advert fails after its 1 s load and the menu comes 4 s later.
   play(json::parse(R"([{"frames": 2}])"));
   EXPECT_EQ(scene(), 0);
@@ -101,35 +94,45 @@ TEST_F(LaunchToFinishTest, LaunchToTheFinishAndBackToTheTrackSelection) {
   click("Canvas/Main Menu/Column/Play");
   EXPECT_TRUE(shown("Canvas/Garage"));
   stage("garage");
+  // The fastest car: browsed to, bought with the stored coins, raced.
+  for (int car = 1; car <= 9; ++car) click("Canvas/Garage/Browse/Next");
+  click("Canvas/Garage/Actions/Buy 9");
+  stage("car 9 bought");
+  EXPECT_EQ(print({{"prefs", {"coins", "carsbought9"}}})["prefs"], json::parse(R"({"coins": 0, "carsbought9": 1})"));
   click("Canvas/Garage/Actions/Race");
   click("Canvas/Mode Selection/Classic");
   click(std::string(kGrid) + "/Track 1");
   click("Canvas/Level Selection/Tracks/Classic Tracks/Side/Start");
   play(json::parse(R"([{"run": 3.2}])"));
   ASSERT_EQ(scene(), 2);
+  // The computer drivers' navigation mesh builds on worker threads under the loading overlay,
+  // while a player waits in real time; the test's frames run far faster than that, so it lets the
+  // build land here, on the same frame every run, or the drivers' start would hang on the machine.
+  ASSERT_TRUE(engine.service<engine::NavigationSystem>()->finishBuild());
   stage("race");
+  EXPECT_EQ(print({{"values", {"car_selection.COUNT"}}})["values"]["car_selection.COUNT"], 9);
   // The keys drive the player's car only: every other car is a computer-driven one.
   for (const CarController* car : engine::findObjectsOfType<CarController>(true))
     EXPECT_EQ(car->AIController, !car->gameObject()->compareTag("Player")) << car->gameObject()->name();
 
-  // Released 5 s into the scene; then the keys drive it to the finish.
+  // Released 5 s into the scene, behind the five opponents; then the keys drive it to the finish.
   play(json::parse(R"([{"run": 5.2}])"));
-  const TrackData& track = keptRallyMap().tracks[0];
-  const double took = driveToTheFinish(track.route, 150);
-  const json end = print({{"active", {"Canvas/Result Panel", "Canvas/Result Panel/Panel/Won"}},
-                          {"values", {"PlayerPostionScript.PlayerPostion"}}, {"poses", {"Player"}}});
-  std::cout << "[finish] after " << took << " s of driving: " << end.dump() << "\n";
-  ASSERT_EQ(end["active"]["Canvas/Result Panel"], true) << "the car did not reach the finish";
+  KeyDriver driver(keptRallyMap().tracks[0].centreLine, {});
+  const double took = driveToTheFinish(driver, 150);
+  const std::vector<std::string> field = {"Player", "Opponent 1", "Opponent 2", "Opponent 3", "Opponent 4", "Opponent 5"};
+  const json end = print({{"values", {"PlayerPostionScript.PlayerPostion"}},
+                          {"active", {"Canvas/Result Panel", "Canvas/Result Panel/Panel/Won"}}, {"poses", field}});
+  ASSERT_EQ(end["active"]["Canvas/Result Panel"], true) << "the car did not reach the finish in " << took << " s";
+  std::cout << "[finish] after " << took << " s of driving, place " << end["values"]["PlayerPostionScript.PlayerPostion"]
+            << "; along the road:";
+  for (const std::string& car : field) std::cout << " " << car << " " << driver.along(vec(end["poses"][car]["position"])) << " m";
+  std::cout << "\n";
   play(json::parse(R"([{"run": 2}])"));  // the panel's reveal and the freeze
-  // The computer drivers race too: a win opens the next track, a loss leaves it shut; either way
-  // the place pays.
-  const bool won = end["active"]["Canvas/Result Panel/Panel/Won"] == true;
-  const int place = end["values"]["PlayerPostionScript.PlayerPostion"];
-  std::cout << "[result] " << (won ? "won" : "lost") << " in place " << place << "\n";
   stage("result");
-  const json paid = print({{"prefs", {"coins", "1Unlock"}}})["prefs"];
-  EXPECT_EQ(paid["coins"], place == 1 ? 1000 : place == 2 ? 500 : place == 3 ? 300 : place == 4 ? 100 : 0);
-  EXPECT_EQ(paid["1Unlock"], won ? json(1) : json(nullptr));
+  // First over the line: the first place's pay on what the car left, and the next track open.
+  EXPECT_EQ(end["values"]["PlayerPostionScript.PlayerPostion"], 1);
+  EXPECT_EQ(end["active"]["Canvas/Result Panel/Panel/Won"], true);
+  EXPECT_EQ(print({{"prefs", {"coins", "1Unlock"}}})["prefs"], json::parse(R"({"coins": 1000, "1Unlock": 1})"));
 
   click("Canvas/Result Panel/Panel/Next");
   play(json::parse(R"([{"frames": 3}])"));
@@ -137,8 +140,7 @@ TEST_F(LaunchToFinishTest, LaunchToTheFinishAndBackToTheTrackSelection) {
   stage("back at the tracks");
   EXPECT_TRUE(shown("Canvas/Level Selection/Tracks/Classic Tracks"));
   click(std::string(kGrid) + "/Track 2");
-  EXPECT_EQ(print({{"values", {"ButtonsScript.Levels"}}})["values"]["ButtonsScript.Levels"], won ? 1 : 0)
-      << "track 2 is pressable after a win only";
+  EXPECT_EQ(print({{"values", {"ButtonsScript.Levels"}}})["values"]["ButtonsScript.Levels"], 1) << "track 2 is pressable";
 }
 
 TEST_F(LaunchToFinishTest, ThePauseKeyAndThePausePanelsButtonsInARace) {

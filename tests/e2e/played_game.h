@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -36,11 +37,13 @@ namespace game::testing {
 
 class PlayedGame : public ::testing::Test, public engine::app::ScriptHost {
 protected:
-  explicit PlayedGame(double frameTime = 1.0 / 60) : frameTime_(frameTime) {
+  // `stored`: the game a returning player left (coins, unlocks …); a fresh install by default.
+  explicit PlayedGame(double frameTime = 1.0 / 60, std::unique_ptr<engine::PrefStore> stored = engine::PrefStore::inMemory())
+      : frameTime_(frameTime) {
     resetProcessWideValues();
     AdsManager::instance() = AdsManager{};
     engine.addService(std::make_unique<engine::ApplicationService>(engine::ApplicationInfo{}));
-    engine.addService(std::make_unique<engine::PrefsService>(engine::PrefStore::inMemory()));
+    engine.addService(std::make_unique<engine::PrefsService>(std::move(stored)));
     engine.addService(std::make_unique<engine::InputSystem>(engine::InputBackendKind::Scripted));
     engine.addService(std::make_unique<engine::UiSystem>());
     engine.addService(std::make_unique<engine::PhysicsWorld>());

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/game_object.h"
 #include "engine/core/queries.h"
@@ -222,22 +223,24 @@ void AICarController::rays(const CarController& car) {
   const Vector3 origin{at.x, height, at.z};
   const Vector3 forward = transform()->forward(), up = transform()->up();
   auto turned = [&](float degrees) { return Quaternion::angleAxis(degrees, up) * forward; };
-  raycasting = false;
-  const float sum = ray(origin, turned(25), wideRayLength, -0.5f) + ray(origin, turned(-25), wideRayLength, 0.5f) +
-                    ray(origin, turned(7), tightRayLength, -1) + ray(origin, turned(-7), tightRayLength, 1) +
-                    ray(origin, turned(90), sideRayLength, -1) + ray(origin, turned(-90), sideRayLength, 1);
+  struct Look {
+    float degrees;
+    int length;
+    float weight;
+  };
+  const Look looks[] = {{25, wideRayLength, -0.5f}, {-25, wideRayLength, 0.5f}, {7, tightRayLength, -1},
+                        {-7, tightRayLength, 1},     {90, sideRayLength, -1},    {-90, sideRayLength, 1}};
+  constexpr std::size_t kLooks = std::size(looks);
+  engine::RayQuery queries[kLooks];
+  for (std::size_t k = 0; k < kLooks; ++k) queries[k] = {origin, turned(looks[k].degrees), float(looks[k].length)};
+  // The nearest solid hit that is not part of this car; triggers are seen through.
+  engine::RaycastHit hits[kLooks];
+  raycasting = engine::Physics::raycastFan(queries, hits, obstacleLayers, engine::QueryTriggers::Ignore, rigid.get()) > 0;
+  float sum = 0;
+  for (std::size_t k = 0; k < kLooks; ++k)
+    if (hits[k].collider) sum += rules::rayShare(looks[k].weight, hits[k].distance, float(looks[k].length));
   rayInput = raycasting ? sum : 0.0f;
   ignoreWaypointNow = raycasting && std::fabs(rayInput) > 0.5f;
-}
-
-// The nearest solid hit that is not part of this car; triggers are seen through.
-float AICarController::ray(Vector3 origin, Vector3 direction, int length, float weight) {
-  engine::RaycastHit hit;
-  if (length <= 0 || !engine::Physics::raycast(origin, direction, hit, float(length), obstacleLayers,
-                                               engine::QueryTriggers::Ignore, rigid.get()))
-    return 0;
-  raycasting = true;
-  return rules::rayShare(weight, hit.distance, float(length));
 }
 
 void AICarController::applyInputs(CarController& car, float dt) {

@@ -129,7 +129,6 @@ private:
   bool navigation(CarController& car);
   void readProgressNumber(std::string_view name);
   void rays(const CarController& car);
-  float ray(engine::Vector3 origin, engine::Vector3 direction, int length, float weight);
   void applyInputs(CarController& car, float stepSeconds);
 
   bool offMeshLogged_ = false, zoneFaultLogged_ = false, limitFaultLogged_ = false;

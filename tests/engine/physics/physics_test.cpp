@@ -301,6 +301,14 @@ TEST_F(PhysicsScene, RaycastsHonourLayerMasksAndTheTriggerChoice) {
     const bool got = Physics::raycast({0, 0, 0}, {0, 0, 2}, hit, c.maxDistance, c.mask, c.triggers);
     EXPECT_EQ(got, c.expected != nullptr);
     EXPECT_EQ(Physics::raycast({0, 0, 0}, {0, 0, 2}, c.maxDistance, c.mask, c.triggers), got);
+    // The same ray in a fan, after one that meets nothing and before one of no length.
+    const RayQuery fan[] = {{{0, 0, 0}, {1, 0, 0}, c.maxDistance}, {{0, 0, 0}, {0, 0, 2}, c.maxDistance}, {{0, 0, 0}, {0, 0, 1}, 0}};
+    RaycastHit fanHits[3];
+    EXPECT_EQ(Physics::raycastFan(fan, fanHits, c.mask, c.triggers), got ? 1 : 0);
+    EXPECT_EQ(fanHits[0].collider, nullptr);
+    EXPECT_EQ(fanHits[1].collider, got ? hit.collider : nullptr);
+    EXPECT_EQ(fanHits[1].distance, hit.distance);
+    EXPECT_EQ(fanHits[2].collider, nullptr);
     if (!got) continue;
     EXPECT_EQ(hit.collider->gameObject(), c.expected);
     EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
@@ -316,6 +324,8 @@ TEST_F(PhysicsScene, RaycastsHonourLayerMasksAndTheTriggerChoice) {
   EXPECT_EQ(hit.transform, far->transform());
   EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 0, 1}, hit, 100, 1 << 8, QueryTriggers::Ignore, rb))
       << "a body looks through itself";
+  const RayQuery ahead[] = {{{0, 0, 0}, {0, 0, 1}, 100}};
+  EXPECT_EQ(Physics::raycastFan(ahead, std::span(&hit, 1), 1 << 8, QueryTriggers::Ignore, rb), 0) << "in a fan too";
 
   std::vector<std::string> names;
   for (const RaycastHit& h : Physics::raycastAll({0, 0, 0}, {0, 0, 1})) names.push_back(h.collider->gameObject()->name());
