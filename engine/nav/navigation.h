@@ -97,6 +97,11 @@ struct NavBuildReport {
   std::uint64_t digest = 0;        // of every tile's data: equal meshes, equal digests
 };
 
+// When a background build's mesh takes the place of the old one: as soon as it is done (the next
+// frame that sees it), or only at finishBuild, so that it lands at a moment of game time the
+// caller chooses and a run with a fixed frame time plays the same however fast the machine is.
+enum class NavLanding { WhenDone, AtFinishBuild };
+
 enum class NavPathStatus { Invalid, Partial, Complete };
 
 struct NavPath {
@@ -130,7 +135,8 @@ public:
 
   // Builds in the background from the geometry added since the last build. With a cache seed and
   // a cache directory the result is kept for that seed (see the header's first lines).
-  void startBuild(const NavBuildSettings& settings = {}, std::optional<std::uint64_t> cacheSeed = {});
+  void startBuild(const NavBuildSettings& settings = {}, std::optional<std::uint64_t> cacheSeed = {},
+                  NavLanding landing = NavLanding::WhenDone);
   // startBuild, then waits for it; false when it failed.
   bool bake(const NavBuildSettings& settings = {}, std::optional<std::uint64_t> cacheSeed = {});
   // Waits for the running build, if any, and puts its result in place; false when it failed.

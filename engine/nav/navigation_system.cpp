@@ -58,6 +58,7 @@ struct NavigationSystem::Impl {
   NavConfig config;
   nav_internal::BuildInput pending;
   std::unique_ptr<nav_internal::BuildJob> job;
+  NavLanding landing = NavLanding::WhenDone;
   NavBuildReport report;
   NavMeshPtr mesh;
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
@@ -371,8 +372,10 @@ void NavigationSystem::addVolume(std::span<const Vector3> points, float top) {
   impl_->pending.volumes.push_back(std::move(volume));
 }
 
-void NavigationSystem::startBuild(const NavBuildSettings& settings, std::optional<std::uint64_t> cacheSeed) {
+void NavigationSystem::startBuild(const NavBuildSettings& settings, std::optional<std::uint64_t> cacheSeed,
+                                  NavLanding landing) {
   impl_->job.reset();  // a build still running is superseded
+  impl_->landing = landing;
   nav_internal::BuildInput input = std::exchange(impl_->pending, {});
   input.settings = settings;
   std::string cachePath;
@@ -498,7 +501,7 @@ bool NavigationSystem::warpAgent(NavMeshAgent& agent, Vector3 position) {
 }
 
 void NavigationSystem::pollInput() {
-  if (impl_->job && impl_->job->done()) impl_->apply(searchExtents_);
+  if (impl_->job && impl_->landing == NavLanding::WhenDone && impl_->job->done()) impl_->apply(searchExtents_);
   if (!impl_->crowd) return;
   const float dt = Time::deltaTime();
   std::erase_if(impl_->agents, [](const Ref<NavMeshAgent>& a) { return !a; });

@@ -24,6 +24,7 @@
 #include "game/menus/player_settings.h"
 #include "game/menus/rating_bar.h"
 #include "game/menus/share_sheet.h"
+#include "game/menus/version_check.h"
 #include "game/scenes/menu_kit.h"
 #include "game/scenes/menu_scene_internal.h"
 #include "game/scenes/menu_scene_parts.h"
@@ -207,9 +208,16 @@ void buildDialogs(MenuScene& s) {
   opener("Share")->onClick.add(s.menu, "Mainmenuscruptad.sharebtnftn");
   s.navigable(share, closeShare.button, true);
 
-  // The update panel's place (the store-version check opens it).
+  // The update panel, which the store-version check opens at the set openings of the menu.
   GameObject* update = kit::dialog("Update", s.canvas, {640, 300});
-  kit::heading(update->transform()->getChild(0)->gameObject(), "A new version is out");
+  GameObject* up = update->transform()->getChild(0)->gameObject();
+  kit::heading(up, "A new version is out");
+  auto* check = s.root->addComponent<CheckForUpdate>();
+  check->VersionUpdatePanel = update;
+  kit::button("Update", up, "Update", {0.5f, 0}, {220, 60}, {125, 36}).onClick(check, "CheckForUpdate.CheckVersionYes");
+  kit::button("Later", up, "Later", {0.5f, 0}, {220, 60}, {-125, 36}, kit::Look::Quiet)
+      .onClick(check, "CheckForUpdate.CheckVersionLater");
+  s.navigable(update, nullptr, true);  // the back key leaves the update question open
 }
 
 }  // namespace

@@ -105,10 +105,6 @@ TEST_F(ReturningPlayer, LaunchToAWinAndBackToTheTrackSelectionWithTheNextTrackOp
   click("Canvas/Level Selection/Tracks/Classic Tracks/Side/Start");
   play(json::parse(R"([{"run": 3.2}])"));
   ASSERT_EQ(scene(), 2);
-  // The computer drivers' navigation mesh builds on worker threads under the loading overlay,
-  // while a player waits in real time; the test's frames run far faster than that, so it lets the
-  // build land here, on the same frame every run, or the drivers' start would hang on the machine.
-  ASSERT_TRUE(engine.service<engine::NavigationSystem>()->finishBuild());
   stage("race");
   EXPECT_EQ(print({{"values", {"car_selection.COUNT"}}})["values"]["car_selection.COUNT"], 9);
   // The keys drive the player's car only: every other car is a computer-driven one.
@@ -117,6 +113,8 @@ TEST_F(ReturningPlayer, LaunchToAWinAndBackToTheTrackSelectionWithTheNextTrackOp
 
   // Released 5 s into the scene, behind the five opponents; then the keys drive it to the finish.
   play(json::parse(R"([{"run": 5.2}])"));
+  // The drivers' navigation mesh landed at the end of the loading overlay, however fast it built.
+  ASSERT_TRUE(engine.service<engine::NavigationSystem>()->hasMesh());
   KeyDriver driver(keptRallyMap().tracks[0].centreLine, {});
   const double took = driveToTheFinish(driver, 150);
   const std::vector<std::string> field = {"Player", "Opponent 1", "Opponent 2", "Opponent 3", "Opponent 4", "Opponent 5"};

@@ -1,6 +1,9 @@
 // The start-up and menu scenes as built for the game, played through the automation runner: the
 // way from launch to a race's start, the panels, the back key, the settings and the code.
+#include "engine/core/queries.h"
 #include "engine/platform/links.h"
+#include "game/menus/mainmenuscruptad.h"
+#include "game/menus/version_check.h"
 #include "tests/e2e/played_game.h"
 
 namespace game::testing {
@@ -117,6 +120,22 @@ TEST_F(MenuSceneTest, ShareOffersTheChooserAndTheFeedbackStarsLeadToTheMail) {
   ASSERT_EQ(links.commands().size(), 1u);
   EXPECT_EQ(links.commands()[0][1], "mailto:feedback@velkaro.example?subject=Velkaro&body=%20");
   EXPECT_EQ(print({{"prefs", {"rating-stars"}}})["prefs"]["rating-stars"], 2);
+}
+
+TEST_F(MenuSceneTest, TheUpdateQuestionHoldsTheBackKeyAndLaterClosesIt) {
+  play(json::parse(R"([{"load_scene": "menu"}, {"frames": 2}])"));
+  EXPECT_EQ(print({{"values", {"CheckForUpdate.VersionUpdatePanel"}}})["values"]["CheckForUpdate.VersionUpdatePanel"], "Canvas/Update");
+  EXPECT_EQ(active({"Canvas/Update"})["Canvas/Update"], false);
+  // Opened as the version check opens it when the store has a newer version.
+  const std::vector<CheckForUpdate*> checks = engine::findObjectsOfType<CheckForUpdate>();
+  ASSERT_EQ(checks.size(), 1u);
+  checks[0]->VersionUpdatePanel->setActive(true);
+  Mainmenuscruptad::IsversionOpen = true;
+  key("Escape");
+  EXPECT_EQ(active({"Canvas/Update", "Canvas/Quit"}), json::parse(R"({"Canvas/Update": true, "Canvas/Quit": false})"));
+  click("Canvas/Update/Panel/Later");
+  EXPECT_EQ(active({"Canvas/Update"})["Canvas/Update"], false);
+  EXPECT_FALSE(Mainmenuscruptad::IsversionOpen);
 }
 
 }  // namespace

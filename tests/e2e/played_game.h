@@ -47,7 +47,7 @@ protected:
     engine.addService(std::make_unique<engine::InputSystem>(engine::InputBackendKind::Scripted));
     engine.addService(std::make_unique<engine::UiSystem>());
     engine.addService(std::make_unique<engine::PhysicsWorld>());
-    engine.addService(std::make_unique<engine::NetSystem>());
+    engine.addService(std::make_unique<engine::NetSystem>(closedVersionService()));
     engine.addService(std::make_unique<engine::NavigationSystem>());
     engine.addService(std::make_unique<engine::ServicesSystem>(noAdverts()));
     engine.addService(std::make_unique<engine::AudioSystem>(engine::AudioOptions{engine::AudioOutput::Null, "", 48000}));
@@ -69,6 +69,14 @@ protected:
     engine::ServicesSettings s;
     s.ads.alwaysFail = s.videos.alwaysFail = true;
     return s;
+  }
+
+  // The menu's version check asks a port on loopback that nothing listens on: refused at once,
+  // never a name lookup from a test.
+  static engine::NetConfig closedVersionService() {
+    engine::NetConfig c;
+    c.versionHost = "http://127.0.0.1:9";
+    return c;
   }
 
   void runFrames(long count) override {

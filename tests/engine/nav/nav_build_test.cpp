@@ -1,5 +1,5 @@
 // Building the navigation mesh: tiles, marks on colliders, failures, the cache, the same mesh for
-// the same input, and builds that finish in a later frame.
+// the same input, and builds that finish in a later frame or when the caller asks.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -392,6 +392,24 @@ TEST(NavBuild, BuildsInTheBackgroundAndJoinsInALaterFrame) {
 
   addCorridor(nav);
   nav.startBuild(smallTiles());  // still running when the engine goes: it is stopped, not leaked
+}
+
+TEST(NavBuild, ABuildHeldForFinishBuildLandsThereHoweverLongAgoItWasDone) {
+  Engine engine;
+  auto& nav = engine.addService(std::make_unique<NavigationSystem>(withThreads(2)));
+  addFloor(nav, -10, -10, 10, 10);
+  ASSERT_TRUE(nav.bake());
+  addCorridor(nav);
+  nav.startBuild(smallTiles(), {}, NavLanding::AtFinishBuild);
+  NavHit hit;
+  for (int frame = 0; frame < 50; ++frame) {  // long enough for the small build to be done
+    engine.frame(1.0 / 60);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(nav.building());
+  EXPECT_FALSE(nav.samplePosition({-30, 0, 0}, 1, hit)) << "the corridor waits for finishBuild";
+  ASSERT_TRUE(nav.finishBuild());
+  EXPECT_TRUE(nav.samplePosition({-30, 0, 0}, 1, hit));
 }
 
 }  // namespace
