@@ -28,6 +28,7 @@ struct GlTexture final : GpuResource {
   std::shared_ptr<bool> alive;
   const void* owner = nullptr;
   GLuint texture = 0, framebuffer = 0, depth = 0;
+  Color mean = Color::white();  // of its pixels: the cheap ground's colour for a layer
   ~GlTexture() override {
     if (!alive || !*alive) return;
     if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
@@ -71,7 +72,7 @@ struct Program {
         uGround = -1, uFogMode = -1, uFogColor = -1, uFogParams = -1;
   GLint uColor = -1, uMainST = -1, uGloss = -1, uSpecular = -1, uReflection = -1, uUseFog = -1;
   GLint uTiles = -1, uDetailTile = -1, uInverseViewProjection = -1, uSunDisk = -1, uSunTint = -1, uSunSize = -1,
-        uClouds = -1, uCloudColor = -1, uScreen = -1, uPixelLights = -1;
+        uClouds = -1, uCloudColor = -1, uScreen = -1, uPixelLights = -1, uLayerColors = -1;
 
   bool build(const char* vertex, const char* fragment, bool common, const char* defines = "") {
     const std::string header = std::string("#version 330 core\n") + defines;
@@ -101,6 +102,7 @@ struct Program {
     uTiles = at("uTiles"), uDetailTile = at("uDetailTile"), uInverseViewProjection = at("uInverseViewProjection");
     uSunDisk = at("uSunDisk"), uSunTint = at("uSunTint"), uSunSize = at("uSunSize"), uClouds = at("uClouds");
     uCloudColor = at("uCloudColor"), uScreen = at("uScreen"), uPixelLights = at("uPixelLights");
+    uLayerColors = at("uLayerColors");
     glUseProgram(id);
     const char* samplers[] = {"uMainTex", "uSplat", "uLayer0", "uLayer1", "uLayer2", "uLayer3", "uDetail", "uTexture", "uReflectionTex", "uCloudTex"};
     const int units[] = {0, 0, 1, 2, 3, 4, 5, 0, 1, 0};
@@ -481,8 +483,13 @@ private:
       }
     } else {
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   texture.pixels().data());
+      const std::vector<std::uint8_t>& pixels = texture.pixels();
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+      double sum[3] = {};
+      for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+        for (int c = 0; c < 3; ++c) sum[c] += pixels[i + std::size_t(c)];
+      const double n = std::max<double>(1, double(pixels.size() / 4) * 255.0);
+      t->mean = Color{float(sum[0] / n), float(sum[1] / n), float(sum[2] / n), 1};
       if (mips) glGenerateMipmap(GL_TEXTURE_2D);
     }
     GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
@@ -694,8 +701,21 @@ private:
       glUniform4f(p.uColor, c.r, c.g, c.b, c.a);
       glUniform4f(p.uTiles, m.getFloat("tile0"), m.getFloat("tile1"), m.getFloat("tile2"), m.getFloat("tile3"));
       glUniform1f(p.uDetailTile, m.getFloat("detailTile", 2.0f));
+      // The cheap ground reads the layers' mean colours, not the layers (an upload binds what it
+      // uploads, so this comes before the binding of the textures drawn with).
+      if (p.uLayerColors >= 0) {
+        GLfloat means[12];
+        for (int i = 0; i < 4; ++i) {
+          const Texture* layer = m.getTexture("layer" + std::to_string(i)).get();
+          const GlTexture* t = layer ? upload(*layer) : nullptr;
+          const Color mean = t ? t->mean : Color::white();
+          means[3 * i] = mean.r, means[3 * i + 1] = mean.g, means[3 * i + 2] = mean.b;
+        }
+        glUniform3fv(p.uLayerColors, 4, means);
+      }
       bindTexture(m.getTexture("splatMap").get(), 0);
-      for (int i = 0; i < 4; ++i) bindTexture(m.getTexture("layer" + std::to_string(i)).get(), 1 + i);
+      if (p.uLayerColors < 0)
+        for (int i = 0; i < 4; ++i) bindTexture(m.getTexture("layer" + std::to_string(i)).get(), 1 + i);
       bindTexture(m.getTexture("detail").get(), 5);
       return;
     }

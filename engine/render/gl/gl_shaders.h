@@ -203,16 +203,21 @@ uniform sampler2D uDetail;
 uniform vec4 uTiles;       // metres per repeat of each layer
 uniform float uDetailTile;
 uniform vec4 uColor;
+uniform vec3 uLayerColors[4];  // CHEAP_GROUND: each layer's mean colour
 out vec4 fragColor;
 void main() {
   vec4 w = texture(uSplat, vUv);
   float total = max(w.r + w.g + w.b + w.a, 1e-3);
   vec2 p = vWorldPos.xz;
-  vec3 albedo = (texture(uLayer0, p / uTiles.x).rgb * w.r + texture(uLayer1, p / uTiles.y).rgb * w.g +
-                 texture(uLayer2, p / uTiles.z).rgb * w.b + texture(uLayer3, p / uTiles.w).rgb * w.a) / total;
 #ifdef CHEAP_GROUND
+  // Two reads a pixel instead of five: the layers' mean colours by the weights, the grain from
+  // the detail texture.
+  vec3 albedo = (uLayerColors[0] * w.r + uLayerColors[1] * w.g + uLayerColors[2] * w.b + uLayerColors[3] * w.a) / total;
+  albedo *= mix(0.75, 1.25, texture(uDetail, p / uDetailTile).r);
   fragColor = vec4(mix(uFogColor, albedo * vLight, vFog), 1.0);
 #else
+  vec3 albedo = (texture(uLayer0, p / uTiles.x).rgb * w.r + texture(uLayer1, p / uTiles.y).rgb * w.g +
+                 texture(uLayer2, p / uTiles.z).rgb * w.b + texture(uLayer3, p / uTiles.w).rgb * w.a) / total;
   float detail = texture(uDetail, p / uDetailTile).r;
   albedo *= mix(0.8, 1.2, detail);
   vec3 n = normalize(vNormal);

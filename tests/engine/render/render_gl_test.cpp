@@ -1,6 +1,7 @@
 // Pixels through the OpenGL backend (Mesa's software rasteriser under Xvfb is enough).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/core/game_object.h"
@@ -12,6 +13,8 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/skybox.h"
+#include "engine/render/terrain_renderer.h"
+#include "engine/render/texture.h"
 
 namespace engine {
 namespace {
@@ -174,6 +177,40 @@ TEST_F(GlRender, WithoutPerPixelLightsSurfacesLoseTheirHighlights) {
   renderer_->setPixelLightCount(4);
   renderer_->setQuality(RenderQuality::Low);
   EXPECT_NEAR(at(frame(), 160, 120).r, vertexLit, 3);
+}
+
+TEST_F(GlRender, TheLowGroundIsItsLayersMeanColourTheOthersShowTheLayer) {
+  // A flat terrain of one layer, red and blue stripes a metre wide, seen from straight above.
+  GameObject* sun = GameObject::create("Sun");
+  sun->transform()->setForward(Vector3::down());
+  sun->addComponent<Light>()->setColor(Color::white());
+  auto data = std::make_shared<TerrainData>();
+  data->fillHeights(17, {16, 1, 16}, [](float, float) { return 0.0f; });
+  data->alphamapResolution = 4, data->alphamapLayers = 1;
+  data->alphamaps.assign(16, 1.0f);
+  auto stripes = std::make_shared<Texture>(2, 1, std::vector<std::uint8_t>{200, 0, 0, 255, 0, 0, 200, 255});
+  stripes->setFilterMode(FilterMode::Point);
+  GameObject* ground = GameObject::create("Ground");
+  ground->transform()->setPosition({-8, 0, -8});
+  auto* terrain = ground->addComponent<TerrainRenderer>(data);
+  terrain->setLayers({{stripes, 2.0f}});
+  Camera* camera = makeCamera("Camera", {0, 6, 0});
+  camera->transform()->setForward(Vector3::down());
+  auto redMinusBlue = [&] {
+    const PixelImage image = frame();
+    int most = 0;
+    for (int x = 40; x < 280; x += 7) {
+      const Rgb c = at(image, x, 120);
+      most = std::max(most, std::abs(c.r - c.b));
+      EXPECT_GT(c.r + c.b, 60) << "lit ground at x " << x;
+      EXPECT_LT(c.g, 15) << "no green in either stripe or their mean, at x " << x;
+    }
+    return most;
+  };
+  renderer_->setQuality(RenderQuality::Medium);
+  EXPECT_GT(redMinusBlue(), 80) << "the stripes";
+  renderer_->setQuality(RenderQuality::Low);
+  EXPECT_LT(redMinusBlue(), 12) << "their mean, purple all over";
 }
 
 TEST_F(GlRender, ParticlesFadeIntoTheGroundTheyLeftFrom) {
